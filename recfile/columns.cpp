@@ -1,0 +1,2 @@
+// The columns helper is header-only; this unit checks that it stands alone.
+#include "recfile/columns.h"

@@ -1,0 +1,141 @@
+// Fixed-column records.
+//
+// Every record of the system is a row of fixed columns counted from 1, as in
+// an RPG II coding form. Columns<N> holds N characters, blank when unset, and
+// is read and written by inclusive 1-based column ranges, so that code reads
+// like the column tables: calc.set(28, 32, "GOTO ").
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <string_view>
+
+namespace krv {
+
+// A column range, 1-based and inclusive, named once per layout.
+struct Range {
+  int from;
+  int to;
+  constexpr int width() const { return to - from + 1; }
+};
+
+// A character at or below the blank counts as blank.
+constexpr bool isBlankChar(char c) {
+  return static_cast<unsigned char>(c) <= ' ';
+}
+
+[[noreturn]] inline void columnFault(int from, int to, std::size_t size) {
+  std::fprintf(stderr, "internal error: columns %d-%d outside a %zu-column record\n", from, to,
+               size);
+  std::abort();
+}
+
+template <std::size_t N>
+class Columns {
+ public:
+  static constexpr int kSize = static_cast<int>(N);
+
+  Columns() { c_.fill(' '); }
+  // The text from column 1, cut to N or padded with blanks.
+  explicit Columns(std::string_view text) : Columns() { set(1, kSize, text); }
+
+  char at(int col) const {
+    check(col, col);
+    return c_[static_cast<std::size_t>(col - 1)];
+  }
+  void put(int col, char ch) {
+    check(col, col);
+    c_[static_cast<std::size_t>(col - 1)] = ch;
+  }
+
+  std::string_view get(int from, int to) const {
+    check(from, to);
+    return std::string_view(c_.data() + from - 1, static_cast<std::size_t>(to - from + 1));
+  }
+  std::string_view get(Range r) const { return get(r.from, r.to); }
+
+  // Writes text into columns from-to, cut to the range or padded with blanks.
+  void set(int from, int to, std::string_view text) {
+    check(from, to);
+    for (int col = from; col <= to; ++col) {
+      std::size_t i = static_cast<std::size_t>(col - from);
+      c_[static_cast<std::size_t>(col - 1)] = i < text.size() ? text[i] : ' ';
+    }
+  }
+  void set(Range r, std::string_view text) { set(r.from, r.to, text); }
+
+  // Writes text from column `from` on, as far as it goes, without padding;
+  // whatever would fall beyond column N is lost.
+  void write(int from, std::string_view text) {
+    check(from, from);
+    for (std::size_t i = 0; i < text.size() && from + static_cast<int>(i) <= kSize; ++i)
+      c_[static_cast<std::size_t>(from - 1) + i] = text[i];
+  }
+
+  void blank(int from, int to) { set(from, to, {}); }
+  void blank(Range r) { set(r, {}); }
+  void clear() { c_.fill(' '); }
+
+  // True when every column of the range is blank (or below the blank).
+  bool isBlank(int from, int to) const {
+    for (char ch : get(from, to))
+      if (!isBlankChar(ch)) return false;
+    return true;
+  }
+  bool isBlank(Range r) const { return isBlank(r.from, r.to); }
+  bool isBlank() const { return isBlank(1, kSize); }
+
+  std::string_view text() const { return std::string_view(c_.data(), N); }
+  // The record without its trailing blanks (only true blanks are dropped).
+  std::string_view trimmed() const {
+    std::size_t n = N;
+    while (n > 0 && c_[n - 1] == ' ') --n;
+    return std::string_view(c_.data(), n);
+  }
+  char* data() { return c_.data(); }
+  const char* data() const { return c_.data(); }
+
+  friend bool operator==(const Columns&, const Columns&) = default;
+
+ private:
+  static void check(int from, int to) {
+    if (from < 1 || to > kSize || from > to + 1) columnFault(from, to, N);
+  }
+  std::array<char, N> c_;
+};
+
+// Digit fields: decimal digits, right-aligned, leading zeros, exactly `width`
+// digits; the value is taken modulo 10^width. A four-digit 12 is "0012".
+inline std::string digitField(unsigned long value, int width) {
+  std::string s(static_cast<std::size_t>(width), '0');
+  for (int i = width - 1; i >= 0; --i) {
+    s[static_cast<std::size_t>(i)] = static_cast<char>('0' + value % 10);
+    value /= 10;
+  }
+  return s;
+}
+
+// Reads a digit field; a blank (or any character that is not a digit) reads
+// as the digit 0.
+inline unsigned long readDigitField(std::string_view field) {
+  unsigned long v = 0;
+  for (char ch : field)
+    v = v * 10 + ((ch >= '0' && ch <= '9') ? static_cast<unsigned>(ch - '0') : 0u);
+  return v;
+}
+
+// Keyword comparison on a stated number of leading characters, byte for
+// byte: the first n characters of `token` equal `word` padded with blanks.
+inline bool sameLeading(std::string_view token, std::string_view word, std::size_t n) {
+  for (std::size_t i = 0; i < n; ++i) {
+    char a = i < token.size() ? token[i] : ' ';
+    char b = i < word.size() ? word[i] : ' ';
+    if (a != b) return false;
+  }
+  return true;
+}
+
+}  // namespace krv

@@ -1,0 +1,23 @@
+#!/usr/bin/env bash
+# Builds KRV and translates the shipped example: the member library is loaded
+# from examples/COPYIN.DAT with copyexs, renamed to MACROS, and krvscan runs
+# on examples/SOURCE.DAT in out/example/.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+dir=${1:-build}
+gen=()
+command -v ninja >/dev/null 2>&1 && gen=(-G Ninja)
+cmake -S . -B "$dir" "${gen[@]}" >/dev/null
+cmake --build "$dir" -j "$(nproc)"
+bin=$(pwd)/$dir/bin
+rm -rf out/example && mkdir -p out/example
+cp examples/COPYIN.DAT examples/SOURCE.DAT out/example/
+cd out/example
+"$bin/copyexs" </dev/null
+mv COPYO.DBF MACROS.DBF
+mv COPYO.NDX MACROS.NDX
+"$bin/krvscan" </dev/null
+[ -x "$bin/krvlogic" ] && "$bin/krvlogic" </dev/null
+echo
+echo "out/example now holds:"
+ls -l
