@@ -1,24 +1,41 @@
 #include "scan/display.h"
 
 #include "recfile/columns.h"
+#include "scan/scanstate.h"
 
 namespace krv {
 
 const std::string_view kBanner =
     "KRV Version 1.0 Copyright (C) 2026 by the KRV developers: structured RPG II";
 
-void writeStartLine(ScreenFile& screen) { screen.writeLine(""); }
+void writeStartLine(ScreenFile& screen) {
+  screen.writeLine("");
+}
 
-void writeBanner(ScreenFile& screen) { screen.writeLine(kBanner); }
+void writeBanner(ScreenFile& screen) {
+  screen.writeLine(kBanner);
+}
 
 void writeProgress(ScreenFile& screen, int lineNumber, int memberSeq) {
-  screen.writeProgress(digitField(static_cast<unsigned long>(lineNumber), 4) + ":" +
-                       digitField(static_cast<unsigned long>(memberSeq), 4));
+  char text[9];
+  std::string number = digitField(static_cast<unsigned long>(lineNumber), 4);
+  std::string seq = digitField(static_cast<unsigned long>(memberSeq), 4);
+  number.copy(text, 4);
+  text[4] = ':';
+  seq.copy(text + 5, 4);
+  screen.writeProgress(std::string_view(text, 9));
 }
 
 void writeErrorLines(ScreenFile& screen, std::string_view errorText, int errorNumber) {
   screen.writeLine(errorText.substr(0, 74));
   screen.writeLine("ERROR 1" + digitField(static_cast<unsigned long>(errorNumber), 2));
+}
+
+void reportError(ScanState& s) {
+  int number = s.errors.errorNumber;
+  writeErrorLines(s.screen, s.pass.errorText.text(), number);
+  s.writeSource(s.analyser.stmtLine);
+  s.writeRecord(errorForm(s.pass.errorForm, number, s.pass.lineNumber, s.lines.ctlLevel.text()));
 }
 
 }  // namespace krv
