@@ -7,9 +7,13 @@ namespace krv {
 const std::string_view kBanner =
     "KRV Version 1.0 Copyright (C) 2026 by the KRV developers: structured RPG II";
 
-void writeStartLine(ScreenFile& screen) { screen.writeLine(""); }
+void writeStartLine(ScreenFile& screen) {
+  screen.writeLine("");
+}
 
-void writeBanner(ScreenFile& screen) { screen.writeLine(kBanner); }
+void writeBanner(ScreenFile& screen) {
+  screen.writeLine(kBanner);
+}
 
 void writeProgress(ScreenFile& screen, int lineNumber, int memberSeq) {
   screen.writeProgress(digitField(static_cast<unsigned long>(lineNumber), 4) + ":" +
