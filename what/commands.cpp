@@ -49,6 +49,20 @@ std::string shown(unsigned char c) {
   return std::string(1, static_cast<char>(c));
 }
 
+// Takes the last character off the line and returns how many columns it
+// took on the screen. A character of several UTF-8 bytes goes as a whole.
+std::size_t eraseLast(std::string& line) {
+  auto byte = [&line] { return static_cast<unsigned char>(line.back()); };
+  if (byte() < 0x80) {
+    std::size_t width = shown(byte()).size();
+    line.pop_back();
+    return width;
+  }
+  while (!line.empty() && (byte() & 0xC0) == 0x80) line.pop_back();  // continuation bytes
+  if (!line.empty() && byte() >= 0xC0) line.pop_back();              // the lead byte
+  return 1;
+}
+
 // The PC's buffered line input: echo, backspace (and the left arrow) erase
 // the last character, Esc starts the line again, room for 79 characters.
 std::optional<std::string> readEditedLine(Io& io) {
@@ -69,9 +83,7 @@ std::optional<std::string> readEditedLine(Io& io) {
     if (c == platform::kEnter) return line;
     if (c == platform::kBackspace) {
       if (line.empty()) continue;
-      std::size_t width = shown(static_cast<unsigned char>(line.back())).size();
-      line.pop_back();
-      for (std::size_t i = 0; i < width; ++i) io.write("\b \b");
+      for (std::size_t i = 0, width = eraseLast(line); i < width; ++i) io.write("\b \b");
       continue;
     }
     if (c == platform::kEsc) {

@@ -104,7 +104,8 @@ TEST(WhatGetString, LinesEchoesAndEditing) {
       {" S", "\x01z\bq\n", "^Az\b \bq\r\n", "\x01q"},
       {" S", "\x01\b!\n", "^A\b \b\b \b!\r\n", "!"},
       {" S", "~ ok~\n", "~ ok~\r\n", "~ ok~"},
-      {" S", "last line", "last line\r\n", "last line"},  // the input ended: as Enter
+      {" S", "ca\xc3\xa9\bf\n", "ca\xc3\xa9\b \bf\r\n", "caf"},  // a UTF-8 character goes whole
+      {" S", "last line", "last line\r\n", "last line"},         // the input ended: as Enter
       {" S", eighty5 + "\n", std::string(79, 'x') + "\a\a\a\a\a\a\r\n", std::string(79, 'x')},
       {" S", "$(rm -rf ~)'\"`x`\n", "$(rm -rf ~)'\"`x`\r\n", "$(rm -rf ~)'\"`x`"},
       // Extended: raw bytes, no echo, no editing.
