@@ -39,7 +39,7 @@ TEST(WhatCommandLine, TailsAsThePcReadsThem) {
       {" S 'Name?'", "S <Name?> drive '"},
       {" FE MYFILE.TXT", "FE [MYFILE.TXT] drive M"},
       {" F my.txt and more", "F [my.txt] drive M"},
-      // K takes its drive from the second word's name; B: is a drive spec.
+      // K takes its drive from the second word's name; in B: the B is a drive.
       {" K B", "K [B] drive B"},
       {" k b", "K [b] drive B"},
       {" K B:", "K [B:]"},
