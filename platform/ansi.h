@@ -7,7 +7,7 @@
 namespace krv::platform {
 
 constexpr const char* kStatusRequest = "\x1b[6n";
-constexpr int kStatusAnswerWaitMs = 250;  // a terminal across a slow link still answers in time
+constexpr int kStatusAnswerWaitMs = 500;  // a terminal across a slow link still answers in time
 
 // Sends the request through `sendRequest` and tells whether anything came
 // back on standard input within `waitMs`; the answer is read up to its final
