@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <poll.h>
+#include <signal.h>
 #include <sys/ioctl.h>
 #include <termios.h>
 #include <unistd.h>
@@ -103,6 +104,15 @@ RawTerminal::~RawTerminal() {
     restoreTerminal();
     s.saved = 0;
   }
+}
+
+void interruptForegroundJob() {
+  restoreTerminal();
+  pid_t job = tcgetpgrp(STDIN_FILENO);
+  if (job > 0) ::kill(-job, SIGINT);
+  std::signal(SIGINT, SIG_DFL);
+  std::raise(SIGINT);
+  _exit(128 + SIGINT);  // only when the interrupt is blocked
 }
 
 std::string cursorTo(int row, int col) {

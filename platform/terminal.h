@@ -41,6 +41,12 @@ void restoreTerminal();
 void setRestoreOutput(std::string_view bytes);
 constexpr std::size_t kRestoreOutputMax = 128;
 
+// Ctrl-C typed at a keyboard in raw mode, where the terminal no longer turns
+// it into a signal itself: puts the terminal back and interrupts the
+// terminal's foreground job (this program and the script that runs it), as
+// the terminal would have done. Does not return.
+[[noreturn]] void interruptForegroundJob();
+
 // Text display sequences for a terminal (rows and columns from 1).
 std::string cursorTo(int row, int col);
 std::string clearRow(int row);  // clears the whole row, cursor left there
