@@ -34,11 +34,6 @@ const char* const kWords[] = {"IF",    "ELSE",    "ENDIF",    "SELECT",   "CASE"
                               ".",     ",",       "PREFIX-X", "SELECT-I", "EXITDO", "TAB",
                               "ARR",   "X",       "\t",       "\xff"};
 
-struct Generated {
-  std::string bytes;      // the file
-  long leastRecords = 0;  // records RPGPGM.DAT must hold at least
-};
-
 std::string randomText(std::mt19937& rng, std::size_t length) {
   std::uniform_int_distribution<int> byte(0, 255);
   std::string s;
@@ -81,42 +76,53 @@ std::string randomLine(std::mt19937& rng) {
   } else {
     line = std::string("     ") + form + (pct(rng) < 20 ? "*" : " ") + statementText(rng);
   }
-  // Line ends inside a line are data: keep them out so the expected count holds.
-  for (std::size_t i = 0; i + 1 < line.size(); ++i)
-    if (line[i] == '\r' && line[i + 1] == '\n') line[i + 1] = 'n';
-  if (!line.empty() && line.back() == '\r') line.back() = 'r';
   return line;
 }
 
-// A file, and what must come out of it: the records read before the first
-// halt (a long line or an unended last line) that are no statement lines.
-Generated randomFile(std::mt19937& rng) {
+// A file: lines of every sort, or now and then bytes without any order.
+std::string randomFile(std::mt19937& rng) {
   std::uniform_int_distribution<int> lines(0, 200), pct(0, 99);
-  Generated g;
-  bool halted = false;
-  bool dataSection = false;
+  std::uniform_int_distribution<std::size_t> rawLength(0, 20000);
+  if (pct(rng) < 10) {
+    std::string bytes = randomText(rng, rawLength(rng));
+    for (std::size_t i = 0; i + 1 < bytes.size(); i += 1 + rawLength(rng) % 300) {
+      bytes[i] = '\r';
+      bytes[i + 1] = '\n';
+    }
+    return bytes;
+  }
+  std::string bytes;
   int count = lines(rng);
   for (int i = 0; i < count; ++i) {
-    std::string line = randomLine(rng);
-    g.bytes += line;
-    bool last = i == count - 1;
-    bool unended = last && pct(rng) < 20;
-    if (!unended) g.bytes += "\r\n";
-    if (halted) continue;
-    if (line.size() > 256 || unended) {
-      halted = true;
-      continue;
-    }
+    bytes += randomLine(rng);
+    if (i < count - 1 || pct(rng) < 80) bytes += "\r\n";
+  }
+  if (pct(rng) < 10) bytes += "\x1a";
+  return bytes;
+}
+
+// The records RPGPGM.DAT must hold at least: the lines read before the
+// first halt (a line longer than 256 or an unended last line) that are no
+// statement lines, each of which comes out as a record or an error echo.
+long leastRecords(const std::string& bytes) {
+  long least = 0;
+  bool dataSection = false;
+  std::size_t at = 0;
+  for (;;) {
+    std::size_t end = bytes.find("\r\n", at);
+    if (end == std::string::npos) break;  // the rest is empty, Ctrl-Z or a halt
+    std::string line = bytes.substr(at, end - at);
+    at = end + 2;
+    if (line.size() > 256) break;
     StmtLine stmt(line);
     EXPTAB(stmt);
     bool dataLine = stmt.get(1, 2) == "**";
     if (dataLine) dataSection = true;
     bool marked = dataLine ? stmt.get(1, 7) == "** COPY"
                            : !dataSection && (stmt.at(5) == '+' || stmt.at(8) == '+');
-    if (!marked) ++g.leastRecords;
+    if (!marked) ++least;
   }
-  if (pct(rng) < 10) g.bytes += "\x1a";
-  return g;
+  return least;
 }
 
 class ScanFuzz : public ::testing::Test {
@@ -150,7 +156,7 @@ long countRecords(const std::string& bytes) {
 
 TEST_F(ScanFuzz, ArbitrarySourceFilesEndCleanlyAndLoseNoLine) {
   std::mt19937 rng(19870521);
-  for (int round = 0; round < 150; ++round) {
+  for (int round = 0; round < 300; ++round) {
     {
       // A library with one member, so that some statements are macro calls.
       KeyedFile library;
@@ -161,8 +167,8 @@ TEST_F(ScanFuzz, ArbitrarySourceFilesEndCleanlyAndLoseNoLine) {
       ASSERT_EQ(library.add(rec), 0);
       ASSERT_EQ(library.close(), 0);
     }
-    Generated g = randomFile(rng);
-    std::ofstream("SOURCE.DAT", std::ios::binary) << g.bytes;
+    std::string bytes = randomFile(rng);
+    std::ofstream("SOURCE.DAT", std::ios::binary) << bytes;
     std::FILE* console = std::tmpfile();
     {
       ScreenFile screen(fileno(console));
@@ -173,7 +179,7 @@ TEST_F(ScanFuzz, ArbitrarySourceFilesEndCleanlyAndLoseNoLine) {
     std::string out = readFile("RPGPGM.DAT");
     ASSERT_FALSE(out.empty()) << "round " << round;
     EXPECT_EQ(out.back(), '\x1a') << "round " << round;
-    EXPECT_GE(countRecords(out), g.leastRecords) << "round " << round;
+    EXPECT_GE(countRecords(out), leastRecords(bytes)) << "round " << round;
   }
 }
 
