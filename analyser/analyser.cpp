@@ -6,13 +6,6 @@
 namespace krv {
 namespace {
 
-const Token kBlankToken;
-
-[[noreturn]] void slotFault(int n) {
-  std::fprintf(stderr, "internal error: token slot %d outside 1-%d\n", n, Analyser::kSlots);
-  std::abort();
-}
-
 std::string trimmed(std::string_view text) {
   std::size_t n = text.size();
   while (n > 0 && text[n - 1] == ' ') --n;
@@ -21,19 +14,9 @@ std::string trimmed(std::string_view text) {
 
 }  // namespace
 
-Token& Analyser::slot(int n) {
-  if (n < 1 || n > kSlots) slotFault(n);
-  return tokens[static_cast<std::size_t>(n - 1)];
-}
-
-const Token& Analyser::slot(int n) const {
-  if (n < 1 || n > kSlots) slotFault(n);
-  return tokens[static_cast<std::size_t>(n - 1)];
-}
-
-const Token& Analyser::slotOrBlank(int n) const {
-  if (n < 1 || n > kSlots) return kBlankToken;
-  return tokens[static_cast<std::size_t>(n - 1)];
+void Analyser::slotFault(int n) {
+  std::fprintf(stderr, "internal error: token slot %d outside 1-%d\n", n, kSlots);
+  std::abort();
 }
 
 std::string Analyser::dump() const {

@@ -91,10 +91,20 @@ struct Analyser {
   bool indicatorPlaced = false;    // an indicator went into column 54, 56 or 58; caller clears
 
   // Slot n, 1-based; n outside 1-15 stops the program.
-  Token& slot(int n);
-  const Token& slot(int n) const;
+  Token& slot(int n) {
+    if (n < 1 || n > kSlots) slotFault(n);
+    return tokens[static_cast<std::size_t>(n - 1)];
+  }
+  const Token& slot(int n) const {
+    if (n < 1 || n > kSlots) slotFault(n);
+    return tokens[static_cast<std::size_t>(n - 1)];
+  }
   // Slot n, or a blank token when n names no slot.
-  const Token& slotOrBlank(int n) const;
+  const Token& slotOrBlank(int n) const {
+    static const Token blank;
+    return n < 1 || n > kSlots ? blank : tokens[static_cast<std::size_t>(n - 1)];
+  }
+  [[noreturn]] static void slotFault(int n);
 
   // One line for tests: slots, tokenCount, the keyword positions that are
   // set, verbInfo, flags, texts and the error.

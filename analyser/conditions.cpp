@@ -44,7 +44,7 @@ std::string_view kindCode(int kind) {
 
 bool applyRelationRule(Analyser& a) {
   KeywordPositions& p = a.pos;
-  if (inSlots(p.posCond) && LOOKCN("CO", a.slot(p.posCond).get(1, 5)).found) {
+  if (inSlots(p.posCond) && LOOKCN("CO", a.slot(p.posCond).get(1, 5))) {
     a.slot(kRelationSlot) = a.slot(p.posCond);
     a.opStart = p.posCond - 1;
     a.slot(p.posCond).set(1, 5, "COMP ");
@@ -77,18 +77,18 @@ void setConditionIndicators(Analyser& a, int kind) {
   std::string_view keyword = a.slot(p.posCond).get(1, 5);
   if (a.slot(p.posCond).isBlank(1, 5)) return;
 
-  Lookup<6> row = LOOKCN(kindCode(kind), keyword);
-  if (!row.found) {
+  Columns<6> row;
+  if (!LOOKCN(kindCode(kind), keyword, row)) {
     a.errors.record(7);
     return;
   }
-  if (row.result.at(1) != static_cast<char>('0' + kind)) {
+  if (row.at(1) != static_cast<char>('0' + kind)) {
     a.errors.record(8);
     return;
   }
-  bool negative = row.result.at(2) == 'N';
-  char h = row.result.at(3), l = row.result.at(4), e = row.result.at(5);
-  bool exhaustive = row.result.at(6) == '1';
+  bool negative = row.at(2) == 'N';
+  char h = row.at(3), l = row.at(4), e = row.at(5);
+  bool exhaustive = row.at(6) == '1';
 
   a.trueCondText.set(2, 3, indicator);
   a.falseCondText.set(2, 3, indicator);

@@ -34,15 +34,6 @@ int rightJustifiedValue(const Token& t) {
   return digitValue(t.at(1)) * 10 + digitValue(t.at(2));
 }
 
-// Byte order, as the machine compares characters.
-bool sortsAbove(std::string_view a, std::string_view b) {
-  for (std::size_t i = 0; i < a.size() && i < b.size(); ++i) {
-    auto x = static_cast<unsigned char>(a[i]), y = static_cast<unsigned char>(b[i]);
-    if (x != y) return x > y;
-  }
-  return a.size() > b.size();
-}
-
 void putComment(Analyser& a) {
   a.calcLine.set(calc::kComment, a.commentText.get(1, 15));
   a.commentText.clear();
@@ -146,8 +137,9 @@ void exceptionOutput(Analyser& a) {
     queue(a);
     return;
   }
-  // A name sorts above 9; indicators do not.
-  if (sortsAbove(next.text(), "9         ")) {
+  // A name starts with a character that sorts above 9; an indicator starts
+  // with a digit (90-99 included) or a character below.
+  if (static_cast<unsigned char>(next.at(1)) > '9') {
     a.calcLine.set(calc::kOperation, "EXCPT");
     a.calcLine.set(calc::kFactor2, next.text());
     queue(a);
@@ -196,12 +188,9 @@ void compareRange(Analyser& a) {
 
 void buildOperationLine(Analyser& a) {
   a.calcLine.blank(18, 74);
-  Lookup<9> op = LOOKVB(a.slotOrBlank(a.opStart).get(1, 8));
-  if (!op.found) op = LOOKV2(a.slotOrBlank(a.opStart + 1).get(1, 8));
-  if (op.found) {
-    a.opAttributes = op.result;
-  } else {
-    a.opAttributes.clear();
+  bool found = LOOKVB(a.slotOrBlank(a.opStart).get(1, 8), a.opAttributes) ||
+               LOOKV2(a.slotOrBlank(a.opStart + 1).get(1, 8), a.opAttributes);
+  if (!found) {
     a.opClass = 0;
     if (!a.blockVerb || !applyRelationRule(a)) return;
   }

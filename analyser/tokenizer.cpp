@@ -2,9 +2,12 @@
 // most 15 tokens, removes the clause keywords and records where they stood,
 // rewrites the exit words, classifies the first token and finds the
 // condition keyword.
+#include <algorithm>
+#include <cstring>
 #include <string_view>
 
 #include "analyser/analyser.h"
+#include "analyser/keyword.h"
 #include "analyser/vocabulary.h"
 
 namespace krv {
@@ -25,15 +28,14 @@ struct Scan {
   Token token;                     // the token being handled
 };
 
-// Tokens are compared on their first 8 characters, slots on all 10.
-bool tokenIs(const Token& t, std::string_view word) {
-  return sameLeading(t.text(), word, 8);
-}
-bool startsWith5(const Token& t, std::string_view word) {
-  return sameLeading(t.text(), word, 5);
-}
-bool slotIs(const Token& t, std::string_view word) {
-  return sameLeading(t.text(), word, 10);
+// Tokens are compared on their first 8 characters (or 5), slots on all 10.
+struct TokenKey {
+  explicit TokenKey(const Token& t) : first8(head8(t.data())), first5(head5(t.data())) {}
+  PackedWord first8;  // the characters the keyword compares see
+  PackedWord first5;
+};
+bool slotIs(const Token& t, PackedWord word8) {
+  return head8(t.data()) == word8 && t.at(9) == ' ' && t.at(10) == ' ';
 }
 
 // Copies stmtLine from column `from` through 80 into `dest`, left-justified,
@@ -44,7 +46,31 @@ void copyTail(const StmtLine& line, int from, Columns<M>& dest) {
   if (from <= StmtLine::kSize) dest.set(1, Columns<M>::kSize, line.get(from, StmtLine::kSize));
 }
 
-Token scanLiteral(Scan& s) {
+// True when none of 8 bytes lies above the blank.
+bool allBlank8(const char* p) {
+  constexpr PackedWord low7 = 0x7F7F7F7F7F7F7F7Full, lift = 0x5F5F5F5F5F5F5F5Full,
+                       high = 0x8080808080808080ull;
+  PackedWord x = head8(p);
+  return ((((x & low7) + lift) | x) & high) == 0;
+}
+
+// Advances s.col past blanks (and characters below the blank), counting
+// them; eight at a time while a whole group is blank.
+void skipBlanks(Scan& s) {
+  const StmtLine& line = s.a.stmtLine;
+  while (s.col + 7 <= kLastTextColumn && allBlank8(line.get(s.col, s.col + 7).data())) {
+    s.col += 8;
+    s.blanks += 8;
+  }
+  while (s.col <= kLastTextColumn && isBlankChar(line.at(s.col))) {
+    ++s.col;
+    ++s.blanks;
+  }
+}
+
+// Scans a literal into s.token; false (error 03) when it does not close
+// within its first 10 columns.
+bool scanLiteral(Scan& s) {
   Analyser& a = s.a;
   Columns<74> work;
   copyTail(a.stmtLine, s.col, work);
@@ -61,72 +87,86 @@ Token scanLiteral(Scan& s) {
       break;
     }
   }
-  Token t;
   if (close == 0) {
     a.errors.record(3);
-    return t;
+    return false;
   }
   s.col += close;
-  t.set(1, Token::kSize, work.get(1, close));
-  return t;
+  s.token.set(1, Token::kSize, work.get(1, close));
+  return true;
 }
 
-// Scans one token from s.col (which holds a character above the blank). A
-// blank token means the scan ends: a comment, a literal error.
-Token scanToken(Scan& s) {
+// Scans one token from s.col (which holds a character above the blank) into
+// s.token. False when the scan ends instead: a comment, a literal error.
+bool scanToken(Scan& s) {
   Analyser& a = s.a;
   const StmtLine& line = a.stmtLine;
-  Token t;
+  Token& t = s.token;
+  t.clear();
   if (line.at(s.col) == '.') {
     // A period standing alone turns the rest of the line into the comment;
     // a period right before a word is dropped and keeps the word in the
     // statement, however many blanks stand before it.
     if (s.col == kLastTextColumn || isBlankChar(line.at(s.col + 1))) {
       copyTail(line, s.col + 1, a.commentText);
-      return t;
+      return false;
     }
     ++s.col;
   } else if (s.blanks >= kCommentBlanks && s.slotCounter > 1) {
     copyTail(line, s.col, a.commentText);
-    return t;
+    return false;
   }
   s.blanks = 0;
   if (line.at(s.col) == a.quoteChar) return scanLiteral(s);
 
-  for (int length = 1; length <= Token::kSize; ++length) {
-    t.put(length, line.at(s.col));
+  // A word ends before a blank, after 10 characters, or at a dash; the
+  // characters that follow begin the next token.
+  int start = s.col;
+  int n = 0;  // characters taken
+  for (;;) {
+    ++n;
     ++s.col;
     if (s.col > kLastTextColumn || isBlankChar(line.at(s.col))) break;
-    if (line.at(s.col) != '-') continue;
-    std::string_view four = line.get(s.col, s.col + 3);
-    if (four == "-ADD" || four == "-SUB") continue;  // Z-ADD, Z-SUB stay whole
-    if (a.blockVerb && four == "-OFF") {
-      // The indicator off: N in front, the ninth character gives way.
-      a.pos.posIndCond = s.slotCounter;
-      Token off;
-      off.put(1, 'N');
-      off.set(2, 9, t.get(1, 8));
-      off.put(10, t.at(10));
-      s.col += 4;
-      return off;
+    if (line.at(s.col) == '-') {
+      std::string_view four = line.get(s.col, s.col + 3);
+      if (four == "-ADD" || four == "-SUB") {
+        // Z-ADD and Z-SUB stay whole.
+      } else if (a.blockVerb && four == "-OFF") {
+        // The indicator off: N in front, the ninth character gives way.
+        a.pos.posIndCond = s.slotCounter;
+        t.put(1, 'N');
+        t.write(2, line.get(start, start + std::min(n, 8) - 1));
+        if (n == Token::kSize) t.put(10, line.at(start + 9));
+        s.col += 4;
+        return true;
+      } else if (a.blockVerb && four.substr(0, 3) == "-ON" && isBlankChar(four[3])) {
+        a.pos.posIndCond = s.slotCounter;
+        s.col += 3;
+        break;
+      } else {
+        a.pos.posDash = s.slotCounter;
+        ++s.col;
+        break;
+      }
     }
-    if (a.blockVerb && four.substr(0, 3) == "-ON" && isBlankChar(four[3])) {
-      a.pos.posIndCond = s.slotCounter;
-      s.col += 3;
-      break;
-    }
-    a.pos.posDash = s.slotCounter;
-    ++s.col;
-    break;
+    if (n == Token::kSize) break;
   }
-  return t;
+  // The first 8 characters go in with one store, so that the keyword
+  // compares that read them next find them whole.
+  std::string_view word = line.get(start, start + n - 1);
+  std::size_t first = static_cast<std::size_t>(std::min(n, 8));
+  PackedWord head = start + 7 <= StmtLine::kSize ? padded8(line.get(start, start + 7).data(), first)
+                                                 : packWord(word, 8);
+  std::memcpy(t.data(), &head, sizeof head);
+  if (n > 8) t.write(9, word.substr(8));
+  return true;
 }
 
 // A slot that can be a length/decimals/half-adjust token: H alone, or at
 // most 6 characters of digits, periods (not first) and a final H. A blank
 // slot qualifies too.
 bool isLengthToken(const Token& t) {
-  if (slotIs(t, "H")) return true;
+  if (slotIs(t, key8("H"))) return true;
   int n = 0;
   while (n < Token::kSize && !isBlankChar(t.at(n + 1))) ++n;
   if (n > 6) return false;
@@ -171,12 +211,12 @@ void endOfStatement(Scan& s) {
 }
 
 struct ExitWord {
-  std::string_view word;
+  PackedWord key;
   std::string_view label;
 };
-constexpr ExitWord kExitWords[] = {{"EXITSR", "&ENDSR"},   {"NEXTDO", "&NXTDO"},
-                                   {"NEXTLOOP", "&NXTLP"}, {"EXITDO", "&ENDDO"},
-                                   {"EXITLOOP", "&ENDLP"}, {"EXITALL", "&END"}};
+constexpr ExitWord kExitWords[] = {{key8("EXITSR"), "&ENDSR"},   {key8("NEXTDO"), "&NXTDO"},
+                                   {key8("NEXTLOOP"), "&NXTLP"}, {key8("EXITDO"), "&ENDDO"},
+                                   {key8("EXITLOOP"), "&ENDLP"}, {key8("EXITALL"), "&END"}};
 
 // The keyword step for s.token (blank at the end of the statement). False
 // when the statement must end at once (error 02).
@@ -184,6 +224,7 @@ bool noteKeywords(Scan& s) {
   Analyser& a = s.a;
   KeywordPositions& p = a.pos;
   Token& tok = s.token;
+  const TokenKey k(tok);
   int slot = s.slotCounter;
   if (p.posCond <= p.posCondStart) p.posCond = 0;
   if (tok.isBlank()) {
@@ -191,59 +232,60 @@ bool noteKeywords(Scan& s) {
     return true;
   }
   if (p.posDash == slot) {
-    if (tokenIs(tok, "PREFIX"))
+    if (k.first8 == key8("PREFIX"))
       p.posPrefix = slot;
-    else if (tokenIs(tok, "SELECT")) {
+    else if (k.first8 == key8("SELECT")) {
       if (slot > 1) p.posSelect = slot;
-    } else if (tokenIs(tok, "FIRST"))
+    } else if (k.first8 == key8("FIRST"))
       p.posFirst = slot;
     return true;
   }
   bool calc = a.stmtLine.at(6) == 'C';
-  if (tokenIs(tok, "IF") || tokenIs(tok, "ELSEIF") || tokenIs(tok, "EXITIF")) {
+  if (k.first8 == key8("IF") || k.first8 == key8("ELSEIF") || k.first8 == key8("EXITIF")) {
     p.posIfOperand = p.posCondStart = slot + 1;
-  } else if (tokenIs(tok, "TO")) {
+  } else if (k.first8 == key8("TO")) {
     p.posTo = slot;
-  } else if (tokenIs(tok, "SAVE") && slotIs(a.slot(2), "BEGSR")) {
+  } else if (k.first8 == key8("SAVE") && slotIs(a.slot(2), key8("BEGSR"))) {
     p.posSave = slot;
-  } else if (tokenIs(tok, "USING")) {
+  } else if (k.first8 == key8("USING")) {
     p.posUsing = slot;
-  } else if (tokenIs(tok, "WHILE")) {
+  } else if (k.first8 == key8("WHILE")) {
     p.posWhile = p.posCondStart = slot;
-  } else if (tokenIs(tok, "UNTIL")) {
+  } else if (k.first8 == key8("UNTIL")) {
     p.posUntil = p.posCondStart = slot;
-  } else if ((tokenIs(tok, "TIME") || tokenIs(tok, "TIMES")) && slotIs(a.slot(1), "DO")) {
+  } else if ((k.first8 == key8("TIME") || k.first8 == key8("TIMES")) &&
+             slotIs(a.slot(1), key8("DO"))) {
     p.posTimes = slot - 1;
-  } else if (tokenIs(tok, "FROM")) {
+  } else if (k.first8 == key8("FROM")) {
     p.posFrom = slot;
-  } else if (tokenIs(tok, "BY")) {
+  } else if (k.first8 == key8("BY")) {
     p.posBy = slot;
-  } else if (tokenIs(tok, "RPG")) {
+  } else if (k.first8 == key8("RPG")) {
     p.posRpg = slot;
-  } else if (tokenIs(tok, "CHAIN")) {
+  } else if (k.first8 == key8("CHAIN")) {
     p.posChain = slot;
     p.posCondStart = slot + 1;
-  } else if (tokenIs(tok, "LOKUP")) {
+  } else if (k.first8 == key8("LOKUP")) {
     p.posLokup = slot;
     p.posCondStart = slot + 1;
-  } else if (tokenIs(tok, "READ")) {
+  } else if (k.first8 == key8("READ")) {
     p.posRead = slot;
     p.posCondStart = slot + 1;
-  } else if (tokenIs(tok, "TESTB")) {
+  } else if (k.first8 == key8("TESTB")) {
     p.posTestb = slot;
     p.posCondStart = slot + 2;
-  } else if (tokenIs(tok, "TESTZ")) {
+  } else if (k.first8 == key8("TESTZ")) {
     p.posTestz = slot;
     p.posCondStart = slot + 1;
-  } else if (tokenIs(tok, "ANDDO")) {
+  } else if (k.first8 == key8("ANDDO")) {
     p.posAndDo = slot;
-  } else if (tokenIs(tok, "AND") && calc) {
+  } else if (k.first8 == key8("AND") && calc) {
     p.posAnd = slot;
-  } else if (tokenIs(tok, "OR") && calc) {
+  } else if (k.first8 == key8("OR") && calc) {
     p.posOr = slot;
   } else {
     for (const ExitWord& e : kExitWords) {
-      if (!tokenIs(tok, e.word)) continue;
+      if (k.first8 != e.key) continue;
       // GOTO and its label take two slots; an exit word in the last slot
       // has no room for the label, like any statement of 16 slots.
       if (slot >= Analyser::kSlots) {
@@ -262,14 +304,16 @@ bool noteKeywords(Scan& s) {
 // Drop rules: clause keywords that leave the token list.
 bool isRemoved(const Scan& s) {
   const KeywordPositions& p = s.a.pos;
-  const Token& t = s.token;
+  const TokenKey k(s.token);
   int slot = s.slotCounter;
-  return (tokenIs(t, "TO") && !s.operationWordSeen) || tokenIs(t, "FROM") || tokenIs(t, "BY") ||
-         tokenIs(t, "OR") || tokenIs(t, "AND") || tokenIs(t, "RPG") || tokenIs(t, "=") ||
-         startsWith5(t, "USING") || startsWith5(t, "WHILE") || startsWith5(t, "UNTIL") ||
-         startsWith5(t, "TIMES") || (startsWith5(t, "FIRST") && p.posFirst == slot) ||
-         (tokenIs(t, "SELECT") && p.posSelect == slot) ||
-         (tokenIs(t, "PREFIX") && p.posPrefix == slot) || (tokenIs(t, "SAVE") && p.posSave == slot);
+  return (k.first8 == key8("TO") && !s.operationWordSeen) || k.first8 == key8("FROM") ||
+         k.first8 == key8("BY") || k.first8 == key8("OR") || k.first8 == key8("AND") ||
+         k.first8 == key8("RPG") || k.first8 == key8("=") || k.first5 == key5("USING") ||
+         k.first5 == key5("WHILE") || k.first5 == key5("UNTIL") || k.first5 == key5("TIMES") ||
+         (k.first5 == key5("FIRST") && p.posFirst == slot) ||
+         (k.first8 == key8("SELECT") && p.posSelect == slot) ||
+         (k.first8 == key8("PREFIX") && p.posPrefix == slot) ||
+         (k.first8 == key8("SAVE") && p.posSave == slot);
 }
 
 void endProcessing(Scan& s, bool keepToken) {
@@ -310,18 +354,14 @@ void analyseStatement(Analyser& a) {
     }
     newSlot = true;
 
-    while (s.col <= kLastTextColumn && isBlankChar(a.stmtLine.at(s.col))) {
-      ++s.col;
-      ++s.blanks;
-    }
+    skipBlanks(s);
     if (s.col > kLastTextColumn) break;
     int start = s.col;
-    s.token = scanToken(s);
-    if (s.token.isBlank()) break;
+    if (!scanToken(s)) break;
 
     // ELSE or LOOP followed by more text: the rest is a statement of its own.
     if (a.blockVerb && s.slotCounter >= 2 &&
-        (slotIs(a.slot(1), "ELSE") || slotIs(a.slot(1), "LOOP"))) {
+        (slotIs(a.slot(1), key8("ELSE")) || slotIs(a.slot(1), key8("LOOP")))) {
       p.posAndDo = 2;
       a.stmtLine.blank(75, 80);
       copyTail(a.stmtLine, start, a.embeddedText);
@@ -331,12 +371,13 @@ void analyseStatement(Analyser& a) {
     if (!noteKeywords(s)) return;
 
     const Token& tok = s.token;
+    const TokenKey k(tok);
     if (!s.operationWordSeen &&
-        (startsWith5(tok, "SETON") || startsWith5(tok, "SETOF") || startsWith5(tok, "EXCPT") ||
-         (tokenIs(tok, "SELECT") && p.posSelect != s.slotCounter)))
+        (k.first5 == key5("SETON") || k.first5 == key5("SETOF") || k.first5 == key5("EXCPT") ||
+         (k.first8 == key8("SELECT") && p.posSelect != s.slotCounter)))
       s.operationWordSeen = true;
     if (a.stmtLine.at(6) == 'C' && !s.andOrOnCalcLine &&
-        (tokenIs(tok, "OR") || tokenIs(tok, "AND")))
+        (k.first8 == key8("OR") || k.first8 == key8("AND")))
       s.andOrOnCalcLine = true;
 
     if (isRemoved(s)) {
@@ -344,7 +385,7 @@ void analyseStatement(Analyser& a) {
       continue;
     }
 
-    if (startsWith5(tok, "ANDDO")) {
+    if (k.first5 == key5("ANDDO")) {
       a.stmtLine.blank(75, 80);
       copyTail(a.stmtLine, s.col, a.embeddedText);
       break;
@@ -355,7 +396,7 @@ void analyseStatement(Analyser& a) {
       return;
     }
 
-    if (!slotIs(tok, ",")) a.slot(s.slotCounter) = tok;
+    if (!slotIs(tok, key8(","))) a.slot(s.slotCounter) = tok;
     a.tokenCount = s.slotCounter;
 
     if (a.firstTokenOnly) {
@@ -365,9 +406,9 @@ void analyseStatement(Analyser& a) {
 
     if (s.slotCounter == 1) {
       if (!a.blockVerb) {
-        Lookup<6> verb = LOOKID(tok.text());
-        a.blockVerb = verb.found;
-        a.verbInfo.set(1, 5, verb.result.get(1, 5));
+        Columns<6> verb;
+        a.blockVerb = LOOKID(tok.text(), verb);
+        a.verbInfo.set(1, 5, verb.get(1, 5));
       }
       continue;
     }
@@ -377,7 +418,7 @@ void analyseStatement(Analyser& a) {
     int slot = s.slotCounter;
     if (p.posCond != 0 || p.posUsing == slot || slot <= p.posCondStart) continue;
     if (p.posDash == slot || (p.posLokup != 0 && p.posUsing == 0) || a.blockVerb) {
-      if (LOOKCN("XX", tok.text()).found) p.posCond = slot;
+      if (LOOKCN("XX", tok.text())) p.posCond = slot;
     }
   }
   endProcessing(s, false);

@@ -1,6 +1,9 @@
 #include "analyser/vocabulary.h"
 
+#include <cstring>
 #include <string_view>
+
+#include "analyser/keyword.h"
 
 namespace krv {
 namespace vocabulary {
@@ -219,29 +222,72 @@ static_assert(rowsHaveWidth(kOperations, 16));
 static_assert(rowsHaveWidth(kConditions, 11));
 static_assert(runStartsFollowSeparators());
 
-// A word compared on its first n characters with a key padded with blanks:
-// byte for byte, the word read as blank beyond its end.
-bool keyMatches(std::string_view row, std::string_view word, std::size_t n) {
-  for (std::size_t i = 0; i < n; ++i) {
-    char w = i < word.size() ? word[i] : ' ';
-    if (w != row[i]) return false;
+// The keys of the rows, packed once at compile time for the comparisons.
+template <std::size_t N>
+constexpr std::array<PackedWord, N> packedKeys(const std::array<std::string_view, N>& rows,
+                                               std::size_t width) {
+  std::array<PackedWord, N> keys{};
+  for (std::size_t i = 0; i < N; ++i) keys[i] = packWord(rows[i], width);
+  return keys;
+}
+template <std::size_t N>
+constexpr std::array<bool, N> separators(const std::array<std::string_view, N>& rows) {
+  std::array<bool, N> marks{};
+  for (std::size_t i = 0; i < N; ++i) marks[i] = separatorRow(rows[i]);
+  return marks;
+}
+constexpr auto kBlockVerbKeys = packedKeys(kBlockVerbs, 7);
+constexpr auto kOperationKeys = packedKeys(kOperations, 7);
+constexpr auto kConditionKeys = packedKeys(kConditions, 5);
+constexpr auto kSeparators = separators(kConditions);
+
+constexpr std::size_t kNone = ~std::size_t{0};
+
+// Writes the row after its key into result, or blanks when no row matched.
+template <std::size_t N, std::size_t R>
+bool answer(std::size_t row, const std::array<std::string_view, R>& rows, std::size_t keyWidth,
+            Columns<N>& result) {
+  if (row == kNone) {
+    result.clear();
+    return false;
   }
+  std::string_view rest = rows[row].substr(keyWidth, N);
+  std::memcpy(result.data(), rest.data(), rest.size());
   return true;
 }
 
+// The first of rows [first, last) whose key is `key`.
 template <std::size_t N>
-Lookup<N> hit(std::string_view row, std::size_t keyWidth) {
-  Lookup<N> out;
-  out.found = true;
-  out.result.set(1, static_cast<int>(N), row.substr(keyWidth, N));
-  return out;
+std::size_t findKey(const std::array<PackedWord, N>& keys, std::size_t first, std::size_t last,
+                    PackedWord key) {
+  for (std::size_t i = first; i < last; ++i)
+    if (keys[i] == key) return i;
+  return kNone;
 }
 
-// Searches rows [first, last) of a 16-character operation run.
-Lookup<9> searchOperations(std::size_t first, std::size_t last, std::string_view word) {
-  for (std::size_t i = first; i < last; ++i)
-    if (keyMatches(kOperations[i], word, 7)) return hit<9>(kOperations[i], 7);
-  return {};
+bool isCode(std::string_view code, char a, char b) {
+  return code.size() == 2 && code[0] == a && code[1] == b;
+}
+
+// The condition-keyword row that a search from the kind code finds.
+std::size_t findCondition(std::string_view kindCode, std::string_view word) {
+  bool everyRun = isCode(kindCode, 'X', 'X');
+  std::size_t first = 0;
+  if (!everyRun) {
+    for (const RunStart& r : kRunStarts)
+      if (isCode(kindCode, r.kindCode[0], r.kindCode[1])) first = r.row - 1;
+  }
+  PackedWord key = packPrefix(word, 5);
+  for (std::size_t i = first; i < kConditionRows; ++i) {
+    // A separator is no keyword: it ends a named search and is passed over
+    // by an all-kinds search.
+    if (kSeparators[i]) {
+      if (everyRun) continue;
+      return kNone;
+    }
+    if (kConditionKeys[i] == key) return i;
+  }
+  return kNone;
 }
 
 }  // namespace
@@ -263,38 +309,28 @@ bool isSeparatorRow(std::string_view row) {
 
 using namespace vocabulary;
 
-Lookup<6> LOOKID(std::string_view word) {
-  for (std::string_view row : blockVerbTable())
-    if (keyMatches(row, word, 7)) return hit<6>(row, 7);
-  return {};
+bool LOOKID(std::string_view word, Columns<6>& result) {
+  std::size_t row = findKey(kBlockVerbKeys, 0, kBlockVerbRows, packPrefix(word, 7));
+  return answer(row, kBlockVerbs, 7, result);
 }
 
-Lookup<9> LOOKVB(std::string_view word) {
-  return searchOperations(0, kOperationRun1Rows, word);
+bool LOOKVB(std::string_view word, Columns<9>& result) {
+  std::size_t row = findKey(kOperationKeys, 0, kOperationRun1Rows, packPrefix(word, 7));
+  return answer(row, kOperations, 7, result);
 }
 
-Lookup<9> LOOKV2(std::string_view word) {
-  return searchOperations(kOperationRun1Rows, kOperationRows, word);
+bool LOOKV2(std::string_view word, Columns<9>& result) {
+  std::size_t row =
+      findKey(kOperationKeys, kOperationRun1Rows, kOperationRows, packPrefix(word, 7));
+  return answer(row, kOperations, 7, result);
 }
 
-Lookup<6> LOOKCN(std::string_view kindCode, std::string_view word) {
-  const auto& rows = conditionTable();
-  bool everyRun = kindCode == "XX";
-  std::size_t first = 0;
-  if (!everyRun) {
-    for (const RunStart& r : kRunStarts)
-      if (r.kindCode == kindCode) first = r.row - 1;
-  }
-  for (std::size_t i = first; i < rows.size(); ++i) {
-    // A separator is no keyword: it ends a named search and is passed over
-    // by an all-kinds search.
-    if (isSeparatorRow(rows[i])) {
-      if (everyRun) continue;
-      return {};
-    }
-    if (keyMatches(rows[i], word, 5)) return hit<6>(rows[i], 5);
-  }
-  return {};
+bool LOOKCN(std::string_view kindCode, std::string_view word, Columns<6>& result) {
+  return answer(findCondition(kindCode, word), kConditions, 5, result);
+}
+
+bool LOOKCN(std::string_view kindCode, std::string_view word) {
+  return findCondition(kindCode, word) != kNone;
 }
 
 }  // namespace krv

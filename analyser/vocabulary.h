@@ -10,28 +10,25 @@
 
 namespace krv {
 
-// What a lookup hands back: whether a row matched, and the characters that
-// follow the key in that row (all blank when none matched).
-template <std::size_t N>
-struct Lookup {
-  bool found = false;  // a row matched
-  Columns<N> result;   // the row after its key; blank when not found
-};
+// Each lookup tells whether a row matched and writes the characters that
+// follow the key in that row into `result`, all blank when none matched.
 
 // Block verbs, compared on the first 7 characters of the word. The result is
 // family digit, verb code and the 3-character label prefix; callers keep 5.
-Lookup<6> LOOKID(std::string_view word);
+bool LOOKID(std::string_view word, Columns<6>& result);
 // Operations written with the operation word first (run 1), compared on 7
 // characters; the result is the row's nine attribute digits.
-Lookup<9> LOOKVB(std::string_view word);
+bool LOOKVB(std::string_view word, Columns<9>& result);
 // Operations written with factor 1 first (run 2), likewise.
-Lookup<9> LOOKV2(std::string_view word);
+bool LOOKV2(std::string_view word, Columns<9>& result);
 // Condition keywords, compared on the first 5 characters of the word,
 // searched from the run that the two-letter kind code names (AR, CH, CO, LK,
 // RD, TB, TZ; XX and any other code start at the first row). A separator row
 // ends the search except for XX, which examines every row. The result is
 // kind digit, polarity flag ("N" or blank) and the digits H, L, E, C.
-Lookup<6> LOOKCN(std::string_view kindCode, std::string_view word);
+bool LOOKCN(std::string_view kindCode, std::string_view word, Columns<6>& result);
+// The same search when only the found flag is wanted.
+bool LOOKCN(std::string_view kindCode, std::string_view word);
 
 namespace vocabulary {
 constexpr std::size_t kBlockVerbRows = 12;
