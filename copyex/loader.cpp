@@ -1,0 +1,114 @@
+#include "copyex/loader.h"
+
+#include <cstdio>
+
+#include "recfile/linefile.h"
+#include "recfile/runfiles.h"
+
+namespace krv {
+
+void Loader::check(int status) {
+  if (status == 0 || status == KeyedFile::kNotFound) return;
+  HaltPrompt::endOrSkip(halt.show(status, library.name(), AnswerSet::End));
+}
+
+// copyex: the record just after the member's last line, if there is one,
+// becomes its end record.
+void Loader::markEnd() {
+  if (!memberStarted || lineCounter >= kMaxMemberLines) return;
+  std::string rec;
+  int found = library.readByKey(memberKey(memberName, lineCounter + 1), rec);
+  check(found);
+  if (found != KeyedFile::kFound) return;
+  rec.replace(0, 3, "$$$");
+  check(library.rewrite(rec));
+}
+
+void Loader::store(const InputLine& line) {
+  if (lineCounter >= kMaxMemberLines) {
+    // The line number cannot go past 9999: say so once, store nothing more.
+    if (!overflowShown) {
+      std::string note =
+          "MEMBER " + memberName + " HAS MORE THAN 9999 LINES; THE REST IS NOT STORED";
+      if (screen) {
+        screen->writeLine(note);
+      } else {
+        std::fprintf(stderr, "%s\n", note.c_str());
+      }
+    }
+    overflowShown = true;
+    return;
+  }
+  ++lineCounter;
+  LibraryRecord rec = memberRecord(line, memberName, lineCounter);
+  if (mode == LoadMode::Update) {
+    std::string old;
+    int found = library.readByKey(rec.get(81, 92), old);
+    check(found);
+    if (found == KeyedFile::kFound) {
+      old.replace(0, 80, line.text());
+      check(library.rewrite(old));
+      return;
+    }
+  }
+  check(library.add(rec.text()));
+}
+
+void Loader::takeLine(const InputLine& line) {
+  if (isIgnoredLine(line)) return;
+  std::string name = headerName(line);
+  if (!name.empty()) {
+    if (mode == LoadMode::Update) markEnd();
+    memberName = name;
+    lineCounter = 0;
+    memberStarted = true;
+    overflowShown = false;
+    if (mode == LoadMode::Create && screen) screen->writeProgress(Columns<8>(name).text());
+  }
+  if (!hasTextInFirst15(line)) return;
+  if (memberName.empty()) return;
+  store(line);
+}
+
+void Loader::finish() {
+  if (mode == LoadMode::Update) markEnd();
+}
+
+int runLoader(LoadMode mode) {
+  ScreenFile screen;
+  HaltPrompt halt(screen);
+  RunFiles files;
+  LineFile input("COPYIN.DAT", halt);
+  KeyedFile library;
+  try {
+    // COPYIN.DAT first: when it is missing, an existing COPYO stays as it was.
+    input.openInput();
+    files.opened([&] { input.close(); });
+    int status = mode == LoadMode::Create ? library.create("COPYO") : library.open("COPYO");
+    if (status != 0) HaltPrompt::endOrSkip(halt.show(status, "COPYO", AnswerSet::End));
+    files.opened([&] {
+      if (int s = library.close()) halt.show(s, "COPYO", AnswerSet::End);
+    });
+    if (mode == LoadMode::Create) {
+      screen.open();
+      files.opened([&] { screen.close(); });
+    }
+    Loader loader{mode, library, halt,  mode == LoadMode::Create ? &screen : nullptr,
+                  {},   0,       false, false};
+    Record record;
+    for (;;) {
+      try {
+        if (!input.read(record)) break;
+        loader.takeLine(InputLine(record.get(1, 80)));
+      } catch (const SkipRecord&) {
+      }
+    }
+    loader.finish();
+  } catch (const EndRun&) {
+  }
+  files.closeAll();
+  screen.flush();
+  return 0;
+}
+
+}  // namespace krv

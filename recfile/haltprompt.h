@@ -1,0 +1,58 @@
+// The halt prompt: the two-line operator prompt on rows 24 and 25 that a
+// failing file operation shows, with its halt number, the file's logical
+// name and the answers offered.
+//
+//   0 - CONTINUE   the failing operation goes on as its halt says
+//   1 - SKIP       the current input record is abandoned
+//   2, 3           the run ends, every file closed in order
+//
+// Answers 1, 2 and 3 do not return to the failing operation: the caller
+// throws SkipRecord or EndRun (endOrSkip), which the program's main loop
+// catches. When no key is left on standard input the answer is 2.
+#pragma once
+
+#include <functional>
+#include <optional>
+#include <string_view>
+
+#include "recfile/screenfile.h"
+
+namespace krv {
+
+enum class AnswerSet {
+  All,        // 0, 1, 2, 3
+  SkipOrEnd,  // 1, 2, 3
+  End,        // 2, 3
+};
+
+// Thrown for answer 1: the program goes on with its next input record.
+struct SkipRecord {};
+// Thrown for answers 2 and 3: the program closes every file and ends.
+struct EndRun {};
+
+class HaltPrompt {
+ public:
+  // The next answer byte, or nothing when the input has ended.
+  using KeySource = std::function<std::optional<unsigned char>()>;
+
+  // Keys from standard input (the keyboard in raw mode, else its bytes).
+  explicit HaltPrompt(ScreenFile& screen);
+  HaltPrompt(ScreenFile& screen, KeySource keys) : screen_(screen), keys_(std::move(keys)) {}
+
+  // Shows the prompt and returns the answer digit (0-3).
+  int show(int haltNumber, std::string_view fileName, AnswerSet answers);
+
+  // Acts on answer 1, 2 or 3 by leaving the failing operation.
+  [[noreturn]] static void endOrSkip(int answer);
+
+  // The two rows as they read: "HALT EXIT #: 81    FILE NAME:  SOURCE.DAT",
+  // and the offered answers one after the other.
+  static std::string haltRow(int haltNumber, std::string_view fileName);
+  static std::string answerRow(AnswerSet answers);
+
+ private:
+  ScreenFile& screen_;
+  KeySource keys_;
+};
+
+}  // namespace krv

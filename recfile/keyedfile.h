@@ -1,0 +1,92 @@
+// The member library: one logical file of fixed-length records with a key,
+// kept as a dBASE III data file (name.DBF) and a dBASE III index on the key
+// field (name.NDX), so that dBASE-compatible tools read what KRV writes and
+// KRV reads what they write.
+//
+// Each operation returns 0, or a failure number of keyedfailure.h (0201 and
+// up) that the caller shows through the halt prompt; readByKey also returns
+// kNotFound, which is no failure. Every number read from either file is
+// checked before use, and every walk through the index is bounded, so a
+// damaged pair ends in a failure number, never in a crash or a hang.
+//
+// Two records with the same key: a read finds the first one in the index,
+// the one added first (equal keys are kept in record-number order). A record
+// marked deleted by another tool is passed over. The index holds
+// NdxFile::kCacheFrames pages in memory; appended records are held up to
+// DbfFile::kBufferBytes before they are written.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <string_view>
+
+#include "recfile/dbf.h"
+#include "recfile/keyedfailure.h"
+#include "recfile/keyedlayout.h"
+#include "recfile/ndx.h"
+
+namespace krv {
+
+// Counters for the benchmark.
+struct KeyedStats {
+  std::uint64_t lookups = 0;      // readByKey calls
+  std::uint64_t lookupPages = 0;  // index pages looked at by them
+  std::uint64_t pageReads = 0;    // index pages read from the disk
+  std::uint64_t pageWrites = 0;   // index pages written to the disk
+  int depth = 0;                  // levels of the index tree
+};
+
+class KeyedFile {
+ public:
+  static constexpr int kFound = 0, kNotFound = 1;  // results of readByKey besides failure numbers
+
+  KeyedFile() = default;
+  KeyedFile(const KeyedFile&) = delete;
+  KeyedFile& operator=(const KeyedFile&) = delete;
+  ~KeyedFile() { close(); }
+
+  // Writes a new empty pair logicalName.NDX and logicalName.DBF, replacing
+  // old ones, then opens it as open() does.
+  int create(const std::string& logicalName, KeyedLayout layout = {});
+  // Opens an existing pair for reading and writing, else for reading only;
+  // the pair must have the layout asked for.
+  int open(const std::string& logicalName, KeyedLayout layout = {});
+  // kFound (record filled, recordLength characters), kNotFound (record
+  // unchanged), or a failure. The key is padded with blanks or cut to the
+  // key length.
+  int readByKey(std::string_view key, std::string& record);
+  // Appends the record and enters its key in the index.
+  int add(std::string_view record);
+  // Replaces the record found by the last readByKey, moving its index entry
+  // when the key changed.
+  int rewrite(std::string_view record);
+  // Writes what is held and closes both files.
+  int close();
+
+  const std::string& name() const { return name_; }  // the logical name, for the halt prompt
+  bool readOnly() const { return readOnly_; }
+
+  KeyedStats stats() const;
+  // Test aids: every index entry in key order; a check of the whole tree
+  // ("" when sound).
+  int walkIndex(const std::function<bool(std::string_view key, std::uint32_t recno)>& visit);
+  std::string checkIndex();
+
+ private:
+  int fail(int failure);  // closes both files and returns the failure
+  int checkLayout();
+
+  std::string name_;               // logical name, e.g. COPYO
+  KeyedLayout layout_;             // the layout asked for
+  bool open_ = false;              // both files open
+  bool readOnly_ = false;          // an update was refused at open: reads only
+  DbfFile dbf_;                    // the data file
+  NdxFile ndx_;                    // the index file
+  std::uint32_t current_ = 0;      // record found by the last readByKey, 0 none
+  std::string currentKey_;         // its key as indexed
+  std::uint64_t lookups_ = 0;      // readByKey calls
+  std::uint64_t lookupPages_ = 0;  // index pages they looked at
+};
+
+}  // namespace krv

@@ -1,0 +1,203 @@
+#include "recfile/linefile.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+
+namespace krv {
+
+namespace {
+
+constexpr std::size_t kChunk = 1 << 16;
+constexpr std::size_t kWindow = kRecordLength + 2;  // one read of the record algorithm
+constexpr char kCtrlZ = 26;
+
+// Sharing, lock and network failures: the ones a shared or remote disk gives.
+bool sharingOrNetwork(int err) {
+  switch (err) {
+    case EBUSY:
+    case ETXTBSY:
+    case EAGAIN:
+    case ENOLCK:
+    case EDEADLK:
+    case ENETDOWN:
+    case ENETUNREACH:
+    case ENETRESET:
+    case ECONNABORTED:
+    case ECONNRESET:
+    case ETIMEDOUT:
+    case EHOSTDOWN:
+    case EHOSTUNREACH:
+    case ESTALE:
+    case EREMOTEIO:
+    case ENOLINK:
+    case ECOMM:
+      return true;
+    default:
+      return false;
+  }
+}
+
+// The offset of the first CR directly followed by LF in b[0, n), or n.
+std::size_t findLineEnd(const char* b, std::size_t n) {
+  std::size_t i = 0;
+  while (i + 1 < n) {
+    const void* cr = std::memchr(b + i, '\r', n - 1 - i);
+    if (!cr) return n;
+    i = static_cast<std::size_t>(static_cast<const char*>(cr) - b);
+    if (b[i + 1] == '\n') return i;
+    ++i;
+  }
+  return n;
+}
+
+}  // namespace
+
+int haltForError(int plainHalt, int err) {
+  return sharingOrNetwork(err) ? plainHalt + 10 : plainHalt;
+}
+
+LineFile::~LineFile() {
+  if (fd_ >= 0) ::close(fd_);
+}
+
+void LineFile::openInput() {
+  fd_ = ::open(name_.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd_ < 0) HaltPrompt::endOrSkip(halt_.show(haltForError(31, errno), name_, AnswerSet::End));
+  output_ = false;
+}
+
+void LineFile::openOutput() {
+  fd_ = ::open(name_.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+  if (fd_ < 0) HaltPrompt::endOrSkip(halt_.show(haltForError(32, errno), name_, AnswerSet::End));
+  output_ = true;
+}
+
+void LineFile::failRead(int err) {
+  atEnd_ = true;
+  HaltPrompt::endOrSkip(halt_.show(haltForError(33, err), name_, AnswerSet::End));
+}
+
+// Makes at least `want` bytes available from pos_, unless the file ends first.
+bool LineFile::fill(std::size_t want) {
+  if (buf_.size() - pos_ >= want || fileEnded_) return buf_.size() - pos_ >= want;
+  if (pos_ > 0) {
+    buf_.erase(0, pos_);
+    pos_ = 0;
+  }
+  while (buf_.size() < want && !fileEnded_) {
+    std::size_t old = buf_.size();
+    buf_.resize(old + kChunk);
+    ssize_t n = ::read(fd_, buf_.data() + old, kChunk);
+    int err = errno;
+    buf_.resize(old + (n > 0 ? static_cast<std::size_t>(n) : 0));
+    if (n < 0 && err == EINTR) continue;
+    if (n < 0) failRead(err);
+    if (n == 0) fileEnded_ = true;
+  }
+  return buf_.size() - pos_ >= want;
+}
+
+// Steps past a line longer than a record: up to and including its CR LF
+// (a CR that is the last byte of the first window starts that line end), or
+// to the end of the file. Only a byte of look-behind is kept, so a line of
+// any length streams through.
+void LineFile::skipLongLine() {
+  pos_ += kWindow - 1;
+  for (;;) {
+    fill(2);
+    std::size_t avail = buf_.size() - pos_;
+    if (avail < 2) {
+      pos_ = buf_.size();
+      return;
+    }
+    std::size_t n = findLineEnd(buf_.data() + pos_, avail);
+    if (n < avail) {
+      pos_ += n + 2;
+      return;
+    }
+    pos_ = buf_.size() - 1;
+  }
+}
+
+bool LineFile::read(Record& record) {
+  if (fd_ < 0 || output_ || atEnd_) return false;
+  for (;;) {
+    fill(kWindow);
+    std::size_t avail = std::min(buf_.size() - pos_, kWindow);
+    const char* b = buf_.data() + pos_;
+    if (avail == 0 || (avail == 1 && b[0] == kCtrlZ)) {
+      atEnd_ = true;
+      return false;
+    }
+    std::size_t n = findLineEnd(b, avail);
+    if (n < avail) {
+      record.set(1, kRecordLength, std::string_view(b, n));
+      pos_ += n + 2;
+      return true;
+    }
+    if (avail < kWindow) {
+      // The rest of the file is a last line without a line end; it is never
+      // processed, whatever the answer.
+      atEnd_ = true;
+      int answer = halt_.show(81, name_, AnswerSet::All);
+      if (answer >= 2) HaltPrompt::endOrSkip(answer);
+      return false;
+    }
+    skipLongLine();
+    int answer = halt_.show(82, name_, AnswerSet::SkipOrEnd);
+    if (answer != 1) HaltPrompt::endOrSkip(answer);
+  }
+}
+
+void LineFile::write(std::string_view record) {
+  if (fd_ < 0 || !output_) return;
+  while (!record.empty() && record.back() == ' ') record.remove_suffix(1);
+  buf_.append(record);
+  buf_.append("\r\n");
+  if (buf_.size() >= kChunk) flushOutput();
+}
+
+// Writes what is buffered. A refused or short write shows halt 34 or 44;
+// answer 0 goes on as if the bytes had been written.
+void LineFile::flushOutput() {
+  std::string_view rest = buf_;
+  int halt = 0;
+  while (!rest.empty()) {
+    ssize_t n = ::write(fd_, rest.data(), rest.size());
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) {
+      int err = n < 0 ? errno : ENOSPC;
+      halt = (err == ENOSPC || err == EDQUOT || err == EFBIG) ? 44 : haltForError(34, err);
+      break;
+    }
+    rest.remove_prefix(static_cast<std::size_t>(n));
+  }
+  buf_.clear();
+  if (halt != 0) {
+    int answer = halt_.show(halt, name_, AnswerSet::All);
+    if (answer != 0) HaltPrompt::endOrSkip(answer);
+  }
+}
+
+void LineFile::close() {
+  if (fd_ < 0) return;
+  if (output_) {
+    buf_.push_back(kCtrlZ);
+    try {
+      flushOutput();
+    } catch (...) {
+      ::close(fd_);
+      fd_ = -1;
+      throw;
+    }
+  }
+  ::close(fd_);
+  fd_ = -1;
+  buf_.clear();
+  pos_ = 0;
+}
+
+}  // namespace krv
