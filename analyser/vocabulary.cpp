@@ -1,5 +1,7 @@
 #include "analyser/vocabulary.h"
 
+#include <algorithm>
+#include <cstdint>
 #include <cstring>
 #include <string_view>
 
@@ -230,16 +232,9 @@ constexpr std::array<PackedWord, N> packedKeys(const std::array<std::string_view
   for (std::size_t i = 0; i < N; ++i) keys[i] = packWord(rows[i], width);
   return keys;
 }
-template <std::size_t N>
-constexpr std::array<bool, N> separators(const std::array<std::string_view, N>& rows) {
-  std::array<bool, N> marks{};
-  for (std::size_t i = 0; i < N; ++i) marks[i] = separatorRow(rows[i]);
-  return marks;
-}
 constexpr auto kBlockVerbKeys = packedKeys(kBlockVerbs, 7);
 constexpr auto kOperationKeys = packedKeys(kOperations, 7);
 constexpr auto kConditionKeys = packedKeys(kConditions, 5);
-constexpr auto kSeparators = separators(kConditions);
 
 constexpr std::size_t kNone = ~std::size_t{0};
 
@@ -256,10 +251,37 @@ bool answer(std::size_t row, const std::array<std::string_view, R>& rows, std::s
   return true;
 }
 
+// Where the rows with a given first character lie: every such row of the
+// table is in [lo[c], hi[c]). A search looks only there, which finds the
+// same first match as a search of every row in stored order.
+struct FirstCharIndex {
+  std::array<std::uint8_t, 256> lo{};
+  std::array<std::uint8_t, 256> hi{};
+};
+template <std::size_t N>
+constexpr FirstCharIndex indexRows(const std::array<std::string_view, N>& rows) {
+  FirstCharIndex index;
+  for (std::size_t i = 0; i < N; ++i) {
+    if (separatorRow(rows[i])) continue;
+    auto c = static_cast<unsigned char>(rows[i][0]);
+    if (index.hi[c] == 0) index.lo[c] = static_cast<std::uint8_t>(i);
+    index.hi[c] = static_cast<std::uint8_t>(i + 1);
+  }
+  return index;
+}
+constexpr FirstCharIndex kBlockVerbIndex = indexRows(kBlockVerbs);
+constexpr FirstCharIndex kOperationIndex = indexRows(kOperations);
+constexpr FirstCharIndex kConditionIndex = indexRows(kConditions);
+
 // The first of rows [first, last) whose key is `key`.
 template <std::size_t N>
-std::size_t findKey(const std::array<PackedWord, N>& keys, std::size_t first, std::size_t last,
-                    PackedWord key) {
+std::size_t findKey(const std::array<PackedWord, N>& keys, const FirstCharIndex& index,
+                    std::size_t first, std::size_t last, std::string_view word, std::size_t width) {
+  auto c = static_cast<unsigned char>(word.empty() ? ' ' : word[0]);
+  first = std::max<std::size_t>(first, index.lo[c]);
+  last = std::min<std::size_t>(last, index.hi[c]);
+  if (first >= last) return kNone;
+  PackedWord key = packPrefix(word, width);
   for (std::size_t i = first; i < last; ++i)
     if (keys[i] == key) return i;
   return kNone;
@@ -269,25 +291,35 @@ bool isCode(std::string_view code, char a, char b) {
   return code.size() == 2 && code[0] == a && code[1] == b;
 }
 
-// The condition-keyword row that a search from the kind code finds.
+// The first separator at or after `row` (0-based), where a named search ends.
+constexpr std::size_t separatorAfter(std::size_t row) {
+  while (row < kConditionRows && !separatorRow(kConditions[row])) ++row;
+  return row;
+}
+constexpr std::size_t kGeneralEnd = separatorAfter(0);
+constexpr std::array<std::size_t, kRunStarts.size()> kRunEnds = [] {
+  std::array<std::size_t, kRunStarts.size()> ends{};
+  for (std::size_t i = 0; i < ends.size(); ++i) ends[i] = separatorAfter(kRunStarts[i].row - 1);
+  return ends;
+}();
+
+// The condition-keyword row that a search from the kind code finds: XX
+// examines every row, any other code stops at the first separator after its
+// run's start.
 std::size_t findCondition(std::string_view kindCode, std::string_view word) {
-  bool everyRun = isCode(kindCode, 'X', 'X');
-  std::size_t first = 0;
-  if (!everyRun) {
-    for (const RunStart& r : kRunStarts)
-      if (isCode(kindCode, r.kindCode[0], r.kindCode[1])) first = r.row - 1;
-  }
-  PackedWord key = packPrefix(word, 5);
-  for (std::size_t i = first; i < kConditionRows; ++i) {
-    // A separator is no keyword: it ends a named search and is passed over
-    // by an all-kinds search.
-    if (kSeparators[i]) {
-      if (everyRun) continue;
-      return kNone;
+  // No word finds a separator: its first character, 0xFF, begins no
+  // keyword row, so the index gives such a word no rows to compare.
+  if (isCode(kindCode, 'X', 'X'))
+    return findKey(kConditionKeys, kConditionIndex, 0, kConditionRows, word, 5);
+  std::size_t first = 0, end = kGeneralEnd;
+  for (std::size_t i = 0; i < kRunStarts.size(); ++i) {
+    const RunStart& r = kRunStarts[i];
+    if (isCode(kindCode, r.kindCode[0], r.kindCode[1])) {
+      first = r.row - 1;
+      end = kRunEnds[i];
     }
-    if (kConditionKeys[i] == key) return i;
   }
-  return kNone;
+  return findKey(kConditionKeys, kConditionIndex, first, end, word, 5);
 }
 
 }  // namespace
@@ -310,18 +342,18 @@ bool isSeparatorRow(std::string_view row) {
 using namespace vocabulary;
 
 bool LOOKID(std::string_view word, Columns<6>& result) {
-  std::size_t row = findKey(kBlockVerbKeys, 0, kBlockVerbRows, packPrefix(word, 7));
+  std::size_t row = findKey(kBlockVerbKeys, kBlockVerbIndex, 0, kBlockVerbRows, word, 7);
   return answer(row, kBlockVerbs, 7, result);
 }
 
 bool LOOKVB(std::string_view word, Columns<9>& result) {
-  std::size_t row = findKey(kOperationKeys, 0, kOperationRun1Rows, packPrefix(word, 7));
+  std::size_t row = findKey(kOperationKeys, kOperationIndex, 0, kOperationRun1Rows, word, 7);
   return answer(row, kOperations, 7, result);
 }
 
 bool LOOKV2(std::string_view word, Columns<9>& result) {
   std::size_t row =
-      findKey(kOperationKeys, kOperationRun1Rows, kOperationRows, packPrefix(word, 7));
+      findKey(kOperationKeys, kOperationIndex, kOperationRun1Rows, kOperationRows, word, 7);
   return answer(row, kOperations, 7, result);
 }
 
