@@ -93,7 +93,8 @@ int runLoader(LoadMode mode) {
       screen.open();
       files.opened([&] { screen.close(); });
     }
-    Loader loader{mode, library, halt, mode == LoadMode::Create ? &screen : nullptr};
+    Loader loader{mode, library, halt,  mode == LoadMode::Create ? &screen : nullptr,
+                  {},   0,       false, false};
     Record record;
     for (;;) {
       try {

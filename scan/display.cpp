@@ -17,13 +17,12 @@ void writeBanner(ScreenFile& screen) {
 }
 
 void writeProgress(ScreenFile& screen, int lineNumber, int memberSeq) {
+  // Written for every record: built in place, without allocating.
   char text[9];
-  std::string number = digitField(static_cast<unsigned long>(lineNumber), 4);
-  std::string seq = digitField(static_cast<unsigned long>(memberSeq), 4);
-  number.copy(text, 4);
+  for (int i = 3; i >= 0; --i, lineNumber /= 10) text[i] = static_cast<char>('0' + lineNumber % 10);
   text[4] = ':';
-  seq.copy(text + 5, 4);
-  screen.writeProgress(std::string_view(text, 9));
+  for (int i = 8; i >= 5; --i, memberSeq /= 10) text[i] = static_cast<char>('0' + memberSeq % 10);
+  screen.writeProgress(std::string_view(text, sizeof text));
 }
 
 void writeErrorLines(ScreenFile& screen, std::string_view errorText, int errorNumber) {

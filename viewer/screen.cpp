@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "recfile/columns.h"
+
 namespace krv::viewer {
 
 using platform::kAttrNormal;
@@ -13,18 +15,17 @@ Layout layoutFor(platform::TermSize size) {
 }
 
 std::string statusLine(long lineNumber, std::string_view fileName) {
-  std::string s(TextScreen::kCols, ' ');
-  auto set = [&s](int col, std::string_view text) { s.replace(col - 1, text.size(), text); };
-  set(1, " Line:");
-  set(8, std::to_string(lineNumber).substr(0, 7));
-  set(17, "File:");
-  set(23, fileName.substr(0, 12));
-  set(39, "Quit: ESC");
-  set(52, "Move:");
-  set(58, "\x18");
-  set(60, "\x19");
-  set(62, "PGUP PGDN HOME END");
-  return s;
+  Columns<TextScreen::kCols> s;
+  s.write(1, " Line:");
+  s.write(8, std::to_string(lineNumber).substr(0, 7));
+  s.write(17, "File:");
+  s.write(23, fileName.substr(0, 12));
+  s.write(39, "Quit: ESC");
+  s.write(52, "Move:");
+  s.put(58, '\x18');
+  s.put(60, '\x19');
+  s.write(62, "PGUP PGDN HOME END");
+  return std::string(s.text());
 }
 
 std::size_t drawRow(std::string_view text, std::size_t pos, TextScreen& screen, int row) {
