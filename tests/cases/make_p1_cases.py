@@ -185,6 +185,10 @@ case("p1_directives", [
     (st("ENDSR"), tests + [gen(18, "SR", (28, "ENDSR"))], None),
     (st("SETON 50 51 52 53"), [gen(19, "SR", (28, "SETON"), (54, "505152")),
                                gen(19, "SR", (28, "SETON"), (54, "53"))], None),
+    # A statement line holding only a comment (a lone period before it):
+    # a calculation comment line, no control level, &CDATE still put in.
+    (st(". THIS LINE HOLDS ONLY A COMMENT"), [c((1, "0020-C*"), (10, "THIS LINE HOLDS ONLY A COMMENT"))], None),
+    (st(". WRITTEN &CDATE"), [c((1, "0021-C*"), (10, "WRITTEN 111423"))], None),
     same(c((6, "O"), (7, "REPORT  D 1      01"))),
     (st("DD CODE 1 3", "O"), [c((6, "O"), (32, "CODE"), (40, "   3"))], None),
     (st("DS TOTAL 7", "O"), [c((6, "O"), (32, "TOTAL"), (40, "  10"))], None),
