@@ -28,6 +28,22 @@ Record generatedForm(const CalcLine& line, const RecordContext& ctx) {
   return rec;
 }
 
+Record generatedOutputForm(const OutputFieldLine& field, int lineNumber) {
+  Record rec;
+  rec.set(1, 4, number4(lineNumber));
+  rec.set(5, 6, "-O");
+  rec.put(23, field.polarity);
+  rec.set(24, 25, field.indicator.text());
+  rec.set(32, 41, field.reference.text());
+  rec.put(38, field.editCode);
+  rec.put(39, field.blankAfter);
+  std::string end = number4(field.endPosition);
+  for (std::size_t i = 0; i < end.size() && end[i] == '0'; ++i) end[i] = ' ';
+  rec.set(40, 43, end);
+  rec.set(45, 70, field.constant.text());
+  return rec;
+}
+
 Record errorForm(char variant, int errorNumber, int lineNumber, std::string_view controlLevel) {
   Record rec;
   std::string nn = digitField(static_cast<unsigned long>(errorNumber), 2);

@@ -35,6 +35,23 @@ Record sourceForm(const StmtLine& line, const RecordContext& ctx);
 // positions 1-4, "/" in position 5 inside a member.
 Record generatedForm(const CalcLine& line, const RecordContext& ctx);
 
+// One field line of an expanded repeated output group.
+struct OutputFieldLine {
+  char polarity = ' ';    // "N" or blank: the output indicator's polarity
+  Columns<2> indicator;   // the output indicator; blank when the group has none
+  Columns<10> reference;  // field name with its array index (AMT,03); blank for a constant
+  char editCode = ' ';    // column 38
+  char blankAfter = ' ';  // column 39
+  int endPosition = 0;    // columns 40-43
+  Columns<26> constant;   // constant or edit word, columns 45-70
+};
+
+// Generated output form: the record number in positions 1-4, "-O" in 5-6;
+// the reference from column 32 gives way to the edit code, the blank-after
+// code and the end position (right-aligned, leading zeros as blanks) from
+// column 38 on.
+Record generatedOutputForm(const OutputFieldLine& field, int lineNumber);
+
 // The error line after a line in error. Variant C: MOVE 'ERR# 1nn'#nnnn from
 // column 28 with the control level in 7-8; I: #1nn, 9999 and #nnnn in the
 // from, to and field columns of an input field; O: #nnnn, 9999 and

@@ -51,6 +51,26 @@ TEST(RecordForms, GeneratedFormNumbersEveryLine) {
   EXPECT_EQ(generatedForm(line, ctx).get(75, 80), "      ");
 }
 
+TEST(RecordForms, GeneratedOutputFormLetsTheCodesAndEndOverwriteTheReference) {
+  OutputFieldLine f;
+  f.reference.set(1, 10, "AMT,01");
+  f.endPosition = 15;
+  EXPECT_EQ(trimmed(generatedOutputForm(f, 7)),
+            columns({{1, "0007-O"}, {32, "AMT,01"}, {40, "  15"}}));
+  f.polarity = 'N';
+  f.indicator.set(1, 2, "51");
+  f.reference.set(1, 10, "ABCD,03");  // only the first digit of the index has room
+  f.editCode = 'J';
+  f.blankAfter = 'B';
+  f.endPosition = 1234;
+  EXPECT_EQ(trimmed(generatedOutputForm(f, 7)),
+            columns({{1, "0007-O"}, {23, "N51"}, {32, "ABCD,0JB1234"}}));
+  OutputFieldLine constant;
+  constant.constant.set(1, 26, "'/'");
+  constant.endPosition = 17;
+  EXPECT_EQ(trimmed(generatedOutputForm(constant, 7)), columns({{1, "0007-O"}, {40, "  17 '/'"}}));
+}
+
 TEST(RecordForms, ErrorFormVariants) {
   EXPECT_EQ(trimmed(errorForm('C', 16, 42, "L1")),
             columns({{1, "K R VCL1"}, {28, "MOVE 'ERR# 116'#0042"}}));
