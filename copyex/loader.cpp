@@ -1,5 +1,7 @@
 #include "copyex/loader.h"
 
+#include <cstdio>
+
 #include "recfile/linefile.h"
 #include "recfile/runfiles.h"
 
@@ -25,8 +27,14 @@ void Loader::markEnd() {
 void Loader::store(const InputLine& line) {
   if (lineCounter >= kMaxMemberLines) {
     // The line number cannot go past 9999: say so once, store nothing more.
-    if (!overflowShown && screen) {
-      screen->writeLine("MEMBER " + memberName + " HAS MORE THAN 9999 LINES; THE REST IS NOT STORED");
+    if (!overflowShown) {
+      std::string note =
+          "MEMBER " + memberName + " HAS MORE THAN 9999 LINES; THE REST IS NOT STORED";
+      if (screen) {
+        screen->writeLine(note);
+      } else {
+        std::fprintf(stderr, "%s\n", note.c_str());
+      }
     }
     overflowShown = true;
     return;
@@ -85,7 +93,8 @@ int runLoader(LoadMode mode) {
       screen.open();
       files.opened([&] { screen.close(); });
     }
-    Loader loader{mode, library, halt, mode == LoadMode::Create ? &screen : nullptr};
+    Loader loader{mode, library, halt,  mode == LoadMode::Create ? &screen : nullptr,
+                  {},   0,       false, false};
     Record record;
     for (;;) {
       try {

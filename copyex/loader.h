@@ -25,11 +25,11 @@ int runLoader(LoadMode mode);
 // The per-line work, kept apart from the files so it can be followed line by line.
 struct Loader {
   LoadMode mode;
-  KeyedFile& library;      // COPYO
+  KeyedFile& library;  // COPYO
   HaltPrompt& halt;
-  ScreenFile* screen;      // progress of member names (copyexs only)
-  std::string memberName;  // the current member, blank until the first header
-  int lineCounter = 0;     // lines of the current member stored so far
+  ScreenFile* screen;          // progress of member names (copyexs only)
+  std::string memberName;      // the current member, blank until the first header
+  int lineCounter = 0;         // lines of the current member stored so far
   bool memberStarted = false;  // copyex: a header has been seen
   bool overflowShown = false;  // the current member's 10,000th line was reported
 

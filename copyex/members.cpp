@@ -2,7 +2,9 @@
 
 namespace krv {
 
-bool isIgnoredLine(const InputLine& line) { return line.get(1, 3) == "// "; }
+bool isIgnoredLine(const InputLine& line) {
+  return line.get(1, 3) == "// ";
+}
 
 std::string headerName(const InputLine& line) {
   if (line.at(5) != '+') return {};
@@ -18,7 +20,9 @@ std::string headerName(const InputLine& line) {
   return std::string(line.get(start, end - 1));
 }
 
-bool hasTextInFirst15(const InputLine& line) { return !line.isBlank(1, 15); }
+bool hasTextInFirst15(const InputLine& line) {
+  return !line.isBlank(1, 15);
+}
 
 std::string memberKey(std::string_view name, int lineNumber) {
   Columns<12> key;

@@ -56,6 +56,9 @@ class KeyDecoder {
   // The next key, or nothing when the input has ended.
   std::optional<Key> read();
 
+  // True when a byte read ahead is waiting: the next read() needs no input.
+  bool hasPending() const { return pending_.has_value(); }
+
   // How long to wait after ESC for the rest of a sequence.
   static constexpr int kSequenceWaitMs = 60;
 
@@ -76,6 +79,8 @@ class Keyboard {
   // One raw byte, undecoded; nothing at the end of the input.
   std::optional<unsigned char> readByte(int waitMs = -1);
   bool isTerminal() const { return raw_.active(); }
+  // True when the next read() has a key without waiting for input.
+  bool hasPending() const { return decoder_.hasPending(); }
 
  private:
   RawTerminal raw_;

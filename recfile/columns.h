@@ -10,6 +10,7 @@
 #include <cstddef>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <string>
 #include <string_view>
 
@@ -31,6 +32,22 @@ constexpr bool isBlankChar(char c) {
   std::fprintf(stderr, "internal error: columns %d-%d outside a %zu-column record\n", from, to,
                size);
   std::abort();
+}
+
+// The text without its trailing blanks (only true blanks are dropped). Eight
+// columns are tested at a time: records are mostly blank at their end.
+inline std::string_view trimBlanks(std::string_view text) {
+  const char* p = text.data();
+  std::size_t n = text.size();
+  constexpr unsigned long long kBlanks = 0x2020202020202020ULL;
+  while (n >= 8) {
+    unsigned long long word;
+    std::memcpy(&word, p + n - 8, 8);
+    if (word != kBlanks) break;
+    n -= 8;
+  }
+  while (n > 0 && p[n - 1] == ' ') --n;
+  return text.substr(0, n);
 }
 
 template <std::size_t N>
@@ -60,10 +77,11 @@ class Columns {
   // Writes text into columns from-to, cut to the range or padded with blanks.
   void set(int from, int to, std::string_view text) {
     check(from, to);
-    for (int col = from; col <= to; ++col) {
-      std::size_t i = static_cast<std::size_t>(col - from);
-      c_[static_cast<std::size_t>(col - 1)] = i < text.size() ? text[i] : ' ';
-    }
+    std::size_t width = static_cast<std::size_t>(to - from + 1);
+    std::size_t n = text.size() < width ? text.size() : width;
+    char* dest = c_.data() + from - 1;
+    if (n > 0) std::memcpy(dest, text.data(), n);
+    if (n < width) std::memset(dest + n, ' ', width - n);
   }
   void set(Range r, std::string_view text) { set(r.from, r.to, text); }
 
@@ -90,11 +108,7 @@ class Columns {
 
   std::string_view text() const { return std::string_view(c_.data(), N); }
   // The record without its trailing blanks (only true blanks are dropped).
-  std::string_view trimmed() const {
-    std::size_t n = N;
-    while (n > 0 && c_[n - 1] == ' ') --n;
-    return std::string_view(c_.data(), n);
-  }
+  std::string_view trimmed() const { return trimBlanks(text()); }
   char* data() { return c_.data(); }
   const char* data() const { return c_.data(); }
 

@@ -154,7 +154,7 @@ bool LineFile::read(Record& record) {
 
 void LineFile::write(std::string_view record) {
   if (fd_ < 0 || !output_) return;
-  while (!record.empty() && record.back() == ' ') record.remove_suffix(1);
+  record = trimBlanks(record);
   buf_.append(record);
   buf_.append("\r\n");
   if (buf_.size() >= kChunk) flushOutput();

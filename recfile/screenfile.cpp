@@ -1,6 +1,7 @@
 #include "recfile/screenfile.h"
 
 #include "platform/terminal.h"
+#include "recfile/columns.h"
 
 namespace krv {
 
@@ -10,8 +11,7 @@ constexpr auto kProgressInterval = std::chrono::milliseconds(40);
 
 std::string_view screenText(std::string_view text) {
   if (text.size() > ScreenFile::kLineLength) text = text.substr(0, ScreenFile::kLineLength);
-  while (!text.empty() && text.back() == ' ') text.remove_suffix(1);
-  return text;
+  return trimBlanks(text);
 }
 }  // namespace
 

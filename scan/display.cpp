@@ -7,13 +7,21 @@ namespace krv {
 const std::string_view kBanner =
     "KRV Version 1.0 Copyright (C) 2026 by the KRV developers: structured RPG II";
 
-void writeStartLine(ScreenFile& screen) { screen.writeLine(""); }
+void writeStartLine(ScreenFile& screen) {
+  screen.writeLine("");
+}
 
-void writeBanner(ScreenFile& screen) { screen.writeLine(kBanner); }
+void writeBanner(ScreenFile& screen) {
+  screen.writeLine(kBanner);
+}
 
 void writeProgress(ScreenFile& screen, int lineNumber, int memberSeq) {
-  screen.writeProgress(digitField(static_cast<unsigned long>(lineNumber), 4) + ":" +
-                       digitField(static_cast<unsigned long>(memberSeq), 4));
+  // Written for every record: built in place, without allocating.
+  char text[9];
+  for (int i = 3; i >= 0; --i, lineNumber /= 10) text[i] = static_cast<char>('0' + lineNumber % 10);
+  text[4] = ':';
+  for (int i = 8; i >= 5; --i, memberSeq /= 10) text[i] = static_cast<char>('0' + memberSeq % 10);
+  screen.writeProgress(std::string_view(text, sizeof text));
 }
 
 void writeErrorLines(ScreenFile& screen, std::string_view errorText, int errorNumber) {

@@ -8,7 +8,8 @@ Record sourceForm(const StmtLine& line, const RecordContext& ctx) {
   Record rec;
   rec.set(1, 80, line.text());
   if (ctx.expanding && !ctx.dataSection) {
-    if (!ctx.controlRecord) rec.set(1, 4, digitField(static_cast<unsigned long>(ctx.lineNumber), 4));
+    if (!ctx.controlRecord)
+      rec.set(1, 4, digitField(static_cast<unsigned long>(ctx.lineNumber), 4));
     if (!ctx.blockVerb) rec.put(5, '/');
   }
   return rec;

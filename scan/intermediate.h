@@ -8,10 +8,10 @@ namespace krv {
 
 // What decides positions 1-5 of a written record.
 struct RecordContext {
-  int lineNumber = 0;        // the SOURCE.DAT record being processed
-  bool expanding = false;    // lines are taken from a member
-  bool dataSection = false;  // after the first "**" record
-  bool blockVerb = false;    // the line is a structured statement
+  int lineNumber = 0;          // the SOURCE.DAT record being processed
+  bool expanding = false;      // lines are taken from a member
+  bool dataSection = false;    // after the first "**" record
+  bool blockVerb = false;      // the line is a structured statement
   bool controlRecord = false;  // the SOURCE.DAT record is a "//" line
 };
 

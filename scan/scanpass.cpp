@@ -35,9 +35,13 @@ RecordContext ScanPass::context() const {
   return ctx;
 }
 
-void ScanPass::writeSource(const StmtLine& line) { rpgpgm.write(sourceForm(line, context()).text()); }
+void ScanPass::writeSource(const StmtLine& line) {
+  rpgpgm.write(sourceForm(line, context()).text());
+}
 
-void ScanPass::processLine() { writeSource(stmtLine); }
+void ScanPass::processLine() {
+  writeSource(stmtLine);
+}
 
 void ScanPass::run() {
   Record record;

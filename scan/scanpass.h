@@ -23,18 +23,18 @@ RecordKind recordKind(const StmtLine& line);
 struct ScanPass {
   ScreenFile& screen;  // SCREEN.DAT, the console
   HaltPrompt& halt;
-  LineFile source;     // SOURCE.DAT, drives the run
-  KeyedFile macros;    // MACROS, the member library
-  LineFile rpgpgm;     // RPGPGM.DAT, the intermediate program
-  RunFiles files;      // closed in the order opened
+  LineFile source;   // SOURCE.DAT, drives the run
+  KeyedFile macros;  // MACROS, the member library
+  LineFile rpgpgm;   // RPGPGM.DAT, the intermediate program
+  RunFiles files;    // closed in the order opened
 
-  StmtLine stmtLine;          // the line being processed
+  StmtLine stmtLine;                   // the line being processed
   RecordKind kind = RecordKind::Spec;  // kind of the SOURCE.DAT record being processed
-  int lineNumber = 0;         // SOURCE.DAT record number, modulo 10000
-  int memberSeq = 0;          // member record last read or stored
-  bool firstRecordDone = false;  // the banner has been written
-  bool dataSection = false;   // set by the first "**" record, to the end
-  bool expanding = false;     // lines are taken from a member
+  int lineNumber = 0;                  // SOURCE.DAT record number, modulo 10000
+  int memberSeq = 0;                   // member record last read or stored
+  bool firstRecordDone = false;        // the banner has been written
+  bool dataSection = false;            // set by the first "**" record, to the end
+  bool expanding = false;              // lines are taken from a member
 
   ScanPass(ScreenFile& s, HaltPrompt& h)
       : screen(s), halt(h), source("SOURCE.DAT", h), rpgpgm("RPGPGM.DAT", h) {}

@@ -4,8 +4,8 @@
 # given as `< file`), and expected/ with every file the run must leave,
 # compared byte for byte. `stdout` in expected/ is the console output.
 set -u
-build=$1
-cases=$2
+build=$(cd "$1" && pwd)
+cases=$(cd "$2" && pwd)
 fail=0
 count=0
 for dir in "$cases"/*/; do

@@ -1,0 +1,135 @@
+// The statement analyser: one state record and the routines that fill it.
+// A pass loads a statement record and a few flags, calls analyseStatement,
+// reads the tokens, keyword positions and verb classification, and lets
+// buildOperationLine and setConditionIndicators queue the generated
+// calculation lines in its LineQueue.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <string>
+
+#include "analyser/calcline.h"
+#include "analyser/errorslot.h"
+#include "analyser/linequeue.h"
+#include "recfile/columns.h"
+
+namespace krv {
+
+using Token = Columns<10>;  // one token slot: left-justified, blank-padded
+
+// Where the clause keywords stood. Each entry is a token slot number, 0 when
+// absent. For a keyword removed from the token list it is the slot of the
+// token that follows it (its operand); for a kept keyword, its own slot.
+struct KeywordPositions {
+  int posIfOperand = 0;  // IF, ELSEIF or EXITIF: slot of the verb + 1
+  int posCondStart = 0;  // first slot of the condition (1 on a continuation line)
+  int posCond = 0;       // the condition keyword
+  int posTo = 0;         // TO: operand; own slot when TO is kept (SETON, SETOF, EXCPT, SELECT)
+  int posFrom = 0;       // FROM (removed): operand
+  int posBy = 0;         // BY (removed): operand
+  int posRpg = 0;        // RPG (removed): operand
+  int posUsing = 0;      // USING (removed): operand
+  int posWhile = 0;      // WHILE (removed): operand, also the condition start
+  int posUntil = 0;      // UNTIL (removed): operand, also the condition start
+  int posTimes = 0;      // TIME/TIMES in a DO statement: the count, the slot before
+  int posChain = 0;      // CHAIN (kept): own slot
+  int posLokup = 0;      // LOKUP (kept): own slot
+  int posRead = 0;       // READ (kept): own slot
+  int posTestb = 0;      // TESTB (kept): own slot
+  int posTestz = 0;      // TESTZ (kept): own slot
+  int posAndDo = 0;      // ANDDO, or ELSE/LOOP with more text: where the embedded statement stands
+  int posAnd = 0;        // AND on a line with C in column 6 (removed): operand
+  int posOr = 0;         // OR on a line with C in column 6 (removed): operand
+  int posSave = 0;       // SAVE after BEGSR (removed): operand
+  int posPrefix = 0;     // PREFIX- (removed): operand
+  int posSelect = 0;     // SELECT- (removed): operand
+  int posFirst = 0;      // FIRST- (removed): operand
+  int posDash = 0;       // a token ended by a dash
+  int posIndCond = 0;    // an indicator with -ON/-OFF, or a condition of one token
+  int posLength = 0;     // a trailing length/decimals/half-adjust token
+};
+
+struct Analyser {
+  static constexpr int kSlots = 15;  // token slots
+
+  Analyser(ErrorSlot& errorSlot, LineQueue& lineQueue) : errors(errorSlot), queue(lineQueue) {}
+
+  // Inputs, set by the pass.
+  StmtLine stmtLine;            // the statement record; text in 8-74 (3-74 with shortStart)
+  bool analyseMark = false;     // the line asks for analysis; off: results cleared only
+  bool shortStart = false;      // the text starts in column 3
+  bool isContinuation = false;  // the line continues the previous line's condition
+  bool firstTokenOnly = false;  // only the first token is wanted (macro bodies)
+  char quoteChar = '\'';        // opens and closes a literal
+  ErrorSlot& errors;            // first error of the line; the pass clears it per line
+  LineQueue& queue;             // where the builder queues its lines
+
+  // Results of analyseStatement.
+  std::array<Token, kSlots> tokens;  // slots 1-15 (use slot(n)); unused slots blank
+  int tokenCount = 0;                // the last slot filled; 0 when none
+  KeywordPositions pos;              // clause keyword positions
+  Columns<66> commentText;           // the comment cut off the line, else blank
+  Columns<80> embeddedText;          // the second statement split off the line, else blank
+  Columns<5> verbInfo;         // family digit, verb code, prefix "#I".."#D"; blank: no block verb;
+                               // changed only when the first token is looked up
+  bool blockVerb = false;      // a block verb, or a continuation line
+  bool continuesNext = false;  // the condition goes on in the next line (block statements only)
+  int opStart = 0;             // the condition start when the analysis reaches it; else as
+                               // set by the caller: the first slot of the operation to build
+  CalcLine calcLine;           // the line being built; blank after the analysis
+
+  // Inputs and outputs of the builder and the condition step.
+  Columns<2> verbCode;             // code of the current block verb; blank for other statements
+  Columns<2> workIndicator{"L9"};  // the indicator used when the statement names none
+  std::uint8_t condFlags = 0;      // 0x80 an AND follows; 0x40 / 0x20 a condition expressed
+                                   // with the indicator on / off meaning true
+  Columns<9> trueCondText;         // conditioning text that holds when the condition is true
+  Columns<9> falseCondText;        // ... and when it is false
+  Columns<9> opAttributes;         // the operation's nine attribute digits; blank: no operation
+  int opClass = 0;                 // digits 1-2 of opAttributes; 00 after an expansion
+  bool indicatorPlaced = false;    // an indicator went into column 54, 56 or 58; caller clears
+
+  // Slot n, 1-based; n outside 1-15 stops the program.
+  Token& slot(int n) {
+    if (n < 1 || n > kSlots) slotFault(n);
+    return tokens[static_cast<std::size_t>(n - 1)];
+  }
+  const Token& slot(int n) const {
+    if (n < 1 || n > kSlots) slotFault(n);
+    return tokens[static_cast<std::size_t>(n - 1)];
+  }
+  // Slot n, or a blank token when n names no slot.
+  const Token& slotOrBlank(int n) const {
+    static const Token blank;
+    return n < 1 || n > kSlots ? blank : tokens[static_cast<std::size_t>(n - 1)];
+  }
+  [[noreturn]] static void slotFault(int n);
+
+  // One line for tests: slots, tokenCount, the keyword positions that are
+  // set, verbInfo, flags, texts and the error.
+  std::string dump() const;
+};
+
+// Cuts stmtLine into tokens and fills every result above; records 01, 02, 03.
+void analyseStatement(Analyser& a);
+
+// Places the indicator of the condition keyword at posCond into columns 54-59
+// of calcLine for an operation of the given condition kind, and sets
+// trueCondText, falseCondText and condFlags; records 07, 08, 09.
+void setConditionIndicators(Analyser& a, int kind);
+
+// A block statement whose words are no operation: a relation (A EQ B) or a
+// SELECT ... TO ... becomes a COMP. Sets opStart, rewrites the tokens and
+// opAttributes; false when neither applies.
+bool applyRelationRule(Analyser& a);
+
+// Builds the calculation line(s) of the operation whose first token is slot
+// opStart and queues them.
+void buildOperationLine(Analyser& a);
+
+// Puts the length/decimals/half-adjust token at posLength into columns 49-53
+// of calcLine.
+void applyLengthToken(Analyser& a);
+
+}  // namespace krv

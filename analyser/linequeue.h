@@ -1,0 +1,48 @@
+// The generated-line queue. Generated calculation lines wait here so that a
+// pass can still take the last one back and change it, or queue two prepared
+// lines at once; a flush hands them in order to the pass's own line writer.
+#pragma once
+
+#include <array>
+#include <functional>
+
+#include "analyser/calcline.h"
+#include "analyser/errorslot.h"
+
+namespace krv {
+
+// The pass's line writer: called once per flushed line, with the line in
+// the pass's calcLine (the very object given to flushQueue).
+using EmitLine = std::function<void(CalcLine&)>;
+
+struct LineQueue {
+  static constexpr int kSize = 10;  // entries in lineQueue
+
+  LineQueue(ErrorSlot& errorSlot, EmitLine writer)
+      : errors(errorSlot), emitLine(std::move(writer)) {}
+
+  std::array<CalcLine, kSize> lineQueue;  // queued lines, entries 1 .. queueCount
+  int queueCount = 0;                     // number of queued lines
+  int queueCapacity = kSize;              // set by the pass at start; a value above 10 counts as 10
+  int queueMode = 0;  // 0 plain; before queueLine: held lines to queue instead of
+                      // calcLine; before flushQueue: above 0 takes the last line back
+  std::array<CalcLine, 2> heldLines;  // lines prepared for queueLine; flushQueue's save area
+  ErrorSlot& errors;                  // where 04, 05 and 06 are recorded
+  EmitLine emitLine;                  // the pass's line writer
+
+  // Entry n (1-based) of lineQueue.
+  CalcLine& entry(int n);
+};
+
+// Appends calcLine, or with queueMode 1 held line 1, with 2 or more both held
+// lines. A full queue records 06 and drops the line. Leaves queueMode 0.
+void queueLine(LineQueue& q, const CalcLine& calcLine);
+
+// With queueMode 0: hands every queued line, in order, to emitLine through
+// calcLine, empties the queue and leaves calcLine as it was. With queueMode
+// above 0: takes the last queued line back into calcLine (05 when the queue
+// is empty). A count above the capacity records 04 and empties the queue
+// without writing. Leaves queueMode 0.
+void flushQueue(LineQueue& q, CalcLine& calcLine);
+
+}  // namespace krv

@@ -1,0 +1,247 @@
+// buildOperationLine: turns the tokens of a free-form operation into fixed-
+// column calculation lines and queues them; SETON/SETOF lists, EXCPT with
+// indicators and COMPL ranges expand into several lines.
+#include <string_view>
+
+#include "analyser/analyser.h"
+#include "analyser/vocabulary.h"
+
+namespace krv {
+namespace {
+
+constexpr int kFirstIndicatorColumn = 54;
+constexpr int kAfterIndicatorColumns = 60;
+constexpr int kCompareKind = 9;  // COMPL compares like COMP
+
+bool inSlots(int n) {
+  return n >= 1 && n <= Analyser::kSlots;
+}
+bool slotIs(const Token& t, std::string_view word) {
+  return sameLeading(t.text(), word, 10);
+}
+int digitAt(const Columns<9>& digits, int i) {
+  char c = digits.at(i);
+  return c >= '0' && c <= '9' ? c - '0' : 0;
+}
+int digitValue(char c) {
+  return c >= '0' && c <= '9' ? c - '0' : 0;
+}
+
+// The first two characters of a token as a number, right-justified: a
+// single character is the units digit.
+int rightJustifiedValue(const Token& t) {
+  if (isBlankChar(t.at(2))) return digitValue(t.at(1));
+  return digitValue(t.at(1)) * 10 + digitValue(t.at(2));
+}
+
+void putComment(Analyser& a) {
+  a.calcLine.set(calc::kComment, a.commentText.get(1, 15));
+  a.commentText.clear();
+}
+
+void queue(Analyser& a) {
+  queueLine(a.queue, a.calcLine);
+}
+
+void noteIndicatorPlaced(Analyser& a) {
+  if (!isBlankChar(a.calcLine.at(54)) || !isBlankChar(a.calcLine.at(56)) ||
+      !isBlankChar(a.calcLine.at(58)))
+    a.indicatorPlaced = true;
+}
+
+// Indicators from slot `first` on, three to a line in columns 54-59; a
+// range "nn TO mm" places every number between.
+void indicatorList(Analyser& a, int first) {
+  a.opClass = 0;
+  a.calcLine.blank(calc::kResulting);
+  int col = kFirstIndicatorColumn;
+  auto place = [&](std::string_view indicator) {
+    a.calcLine.set(col, col + 1, indicator);
+    col += 2;
+    if (col == kAfterIndicatorColumns) {
+      flushQueue(a.queue, a.calcLine);
+      queue(a);
+      a.calcLine.blank(calc::kResulting);
+      col = kFirstIndicatorColumn;
+    }
+  };
+  int n = first;
+  while (inSlots(n) && !a.slot(n).isBlank()) {
+    if (n + 1 <= Analyser::kSlots && slotIs(a.slot(n + 1), "TO")) {
+      auto from = readDigitField(a.slot(n).get(1, 2));
+      auto to = readDigitField(a.slotOrBlank(n + 2).get(1, 2));
+      for (auto v = from; v <= to; ++v) place(digitField(v, 2));
+      n += 3;
+    } else {
+      place(a.slot(n).get(1, 2));
+      ++n;
+    }
+  }
+  if (col > kFirstIndicatorColumn) queue(a);
+}
+
+void ordinaryLine(Analyser& a) {
+  KeywordPositions& p = a.pos;
+  CalcLine& line = a.calcLine;
+  int b = a.opStart - 1;
+  auto at = [&](int relative) -> const Token& { return a.slotOrBlank(b + relative); };
+  int d3 = digitAt(a.opAttributes, 3), d4 = digitAt(a.opAttributes, 4),
+      d5 = digitAt(a.opAttributes, 5), d6 = digitAt(a.opAttributes, 6),
+      d7 = digitAt(a.opAttributes, 7), d8 = digitAt(a.opAttributes, 8);
+
+  if (d4 > 0) line.set(calc::kFactor1, at(d4).text());
+  if (d5 > 0) line.set(calc::kOperation, at(d5).get(1, 5));
+  if (d6 > 0) line.set(calc::kFactor2, at(d6).text());
+  std::string_view op = line.get(calc::kOperation);
+  if (op == "COMP ") {
+    std::string_view f2 = line.get(calc::kFactor2);
+    if (sameLeading(f2, "SPACE", 10) || sameLeading(f2, "BLANK", 10))
+      line.set(calc::kFactor2, "' '");
+    else if (sameLeading(f2, "ZERO", 10))
+      line.set(calc::kFactor2, "0");
+  }
+  // An array search has no result field; a table search may name a related
+  // table.
+  if (op == "LOKUP" &&
+      !(line.get(calc::kFactor2).starts_with("TAB") && at(d7).text().starts_with("TAB")))
+    d7 = 0;
+  if (d7 > 0) {
+    int r = d7;
+    // MULT A B and DIV A B store into factor 1.
+    if (op == "MULT " || op == "DIV  ") {
+      int slot = b + r;
+      if ((p.posLength != 0 && p.posLength == slot) || (p.posDash != 0 && p.posDash == slot) ||
+          at(r).isBlank())
+        r = d4;
+    }
+    if (r > 0) line.set(calc::kResult, at(r).get(1, 6));
+    if (!line.isBlank(calc::kResult) && d8 > 0 && p.posLength != 0 && p.posLength == b + d8)
+      applyLengthToken(a);
+  }
+  // A condition word after an operation without a condition kind is ignored.
+  if (d3 == 0) p.posCond = 0;
+  if (p.posCond != 0) {
+    setConditionIndicators(a, d3);
+    noteIndicatorPlaced(a);
+  }
+  putComment(a);
+  queue(a);
+}
+
+void exceptionOutput(Analyser& a) {
+  a.opClass = 0;
+  int first = a.opStart + 1;
+  const Token& next = a.slotOrBlank(first);
+  if (next.isBlank()) {
+    a.calcLine.set(calc::kOperation, "EXCPT");
+    queue(a);
+    return;
+  }
+  // A name starts with a character that sorts above 9; an indicator starts
+  // with a digit (90-99 included) or a character below.
+  if (static_cast<unsigned char>(next.at(1)) > '9') {
+    a.calcLine.set(calc::kOperation, "EXCPT");
+    a.calcLine.set(calc::kFactor2, next.text());
+    queue(a);
+    return;
+  }
+  // EXCPT 50 51: set the indicators on, write, set them off again.
+  a.calcLine.set(calc::kOperation, "SETON");
+  indicatorList(a, first);
+  a.calcLine.set(calc::kOperation, "EXCPT");
+  a.calcLine.blank(calc::kResulting);
+  putComment(a);
+  queue(a);
+  a.calcLine.set(calc::kOperation, "SETOF");
+  indicatorList(a, first);
+}
+
+// X COMPL 1 TO 3 EQ-41: one COMP line per value, the indicator counting up.
+void compareRange(Analyser& a) {
+  KeywordPositions& p = a.pos;
+  a.opClass = 0;
+  a.calcLine.set(calc::kFactor1, a.slotOrBlank(a.opStart).text());
+  a.calcLine.set(calc::kOperation, "COMP");
+  putComment(a);
+  int value = rightJustifiedValue(a.slotOrBlank(a.opStart + 2));
+  int last = p.posTo != 0 ? rightJustifiedValue(a.slotOrBlank(p.posTo)) : 0;
+  // The indicator slot after the keyword is rewritten for each line; without
+  // a keyword there is no indicator to count.
+  int s = p.posCond + 1;
+  bool counted = p.posCond != 0 && inSlots(s);
+  auto n = readDigitField(a.slotOrBlank(s).get(1, 2));
+  for (;;) {
+    a.calcLine.set(calc::kFactor2, digitField(static_cast<unsigned long>(value), 2));
+    if (counted) a.slot(s).set(1, 2, digitField(n, 2));
+    setConditionIndicators(a, kCompareKind);
+    noteIndicatorPlaced(a);
+    queue(a);
+    ++n;
+    ++value;
+    if (value > last) return;
+    flushQueue(a.queue, a.calcLine);
+    a.calcLine.blank(calc::kComment);
+  }
+}
+
+}  // namespace
+
+void buildOperationLine(Analyser& a) {
+  a.calcLine.blank(18, 74);
+  bool found = LOOKVB(a.slotOrBlank(a.opStart).get(1, 8), a.opAttributes) ||
+               LOOKV2(a.slotOrBlank(a.opStart + 1).get(1, 8), a.opAttributes);
+  if (!found) {
+    a.opClass = 0;
+    if (!a.blockVerb || !applyRelationRule(a)) return;
+  }
+  a.opClass = digitAt(a.opAttributes, 1) * 10 + digitAt(a.opAttributes, 2);
+  switch (a.opClass) {
+    case 0:
+      ordinaryLine(a);
+      break;
+    case 1:  // SETON, SETOF: no comment, no condition
+      a.calcLine.set(calc::kOperation, a.slotOrBlank(a.opStart).get(1, 5));
+      indicatorList(a, a.opStart + 1);
+      break;
+    case 2:
+      exceptionOutput(a);
+      break;
+    case 3:
+      compareRange(a);
+      break;
+    default:  // ENDSR, LEVEL, COPY, MEND, BEGSR, MACRO: the passes handle them
+      break;
+  }
+}
+
+void applyLengthToken(Analyser& a) {
+  if (!inSlots(a.pos.posLength)) return;
+  Token t = a.slot(a.pos.posLength);
+  CalcLine& line = a.calcLine;
+  char first = t.at(1);
+  if (first != 'H' && static_cast<unsigned char>(first) > '9') return;
+  if (first == 'H') {
+    line.put(calc::kHalfAdjust, 'H');
+    return;
+  }
+  for (int i = 1; i <= Token::kSize; ++i) {
+    if (t.at(i) != 'H') continue;
+    line.put(calc::kHalfAdjust, 'H');
+    t.put(i, ' ');
+    break;
+  }
+  for (int i = 1; i <= Token::kSize; ++i) {
+    if (t.at(i) != '.') continue;
+    line.put(calc::kDecimals, i < Token::kSize ? t.at(i + 1) : ' ');
+    t.blank(i, Token::kSize);
+    break;
+  }
+  if (isBlankChar(t.at(2)))
+    line.put(51, t.at(1));
+  else if (isBlankChar(t.at(3)))
+    line.set(50, 51, t.get(1, 2));
+  else
+    line.set(calc::kLength, t.get(1, 3));
+}
+
+}  // namespace krv

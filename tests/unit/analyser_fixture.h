@@ -1,0 +1,89 @@
+// Shared set-up for the analyser tests: one analyser with its error slot and
+// line queue, the queue's lines collected as the pass's line writer would
+// receive them, and readable one-line forms of statements and lines.
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "analyser/analyser.h"
+
+namespace krv::testing {
+
+// A statement record: "+" in column 5, the form type in column 6 and the
+// text from column 8 (from column 3 with shortStart).
+inline StmtLine statementRecord(std::string_view text, char form = 'C', bool shortStart = false) {
+  StmtLine line;
+  if (shortStart) {
+    line.set(1, 2, "**");
+    line.write(3, text);
+  } else {
+    line.put(5, '+');
+    line.put(6, form);
+    line.write(8, text);
+  }
+  return line;
+}
+
+inline std::string trimRight(std::string_view s) {
+  while (!s.empty() && s.back() == ' ') s.remove_suffix(1);
+  return std::string(s);
+}
+
+// The non-blank fields of a calculation line, e.g. "f1[B] op[ADD] f2[A] res[B]";
+// each field keeps its leading blanks, so a misplaced column shows.
+inline std::string describe(const CalcLine& line) {
+  struct Field {
+    const char* name;
+    int from, to;
+  };
+  static const Field fields[] = {{"seq", 1, 5},   {"form", 6, 6},  {"lvl", 7, 8},  {"ind", 9, 17},
+                                 {"f1", 18, 27},  {"op", 28, 32},  {"f2", 33, 42}, {"res", 43, 48},
+                                 {"len", 49, 51}, {"dec", 52, 52}, {"ha", 53, 53}, {"hi", 54, 55},
+                                 {"lo", 56, 57},  {"eq", 58, 59},  {"cm", 60, 74}};
+  std::string out;
+  for (const Field& f : fields) {
+    if (line.isBlank(f.from, f.to)) continue;
+    if (!out.empty()) out += ' ';
+    out += std::string(f.name) + "[" + trimRight(line.get(f.from, f.to)) + "]";
+  }
+  return out;
+}
+
+struct AnalyserFixture {
+  ErrorSlot errors;
+  std::vector<std::string> written;  // lines handed to the line writer, described
+  LineQueue queue{errors, [this](CalcLine& line) { written.push_back(describe(line)); }};
+  Analyser a{errors, queue};
+
+  // Analyses one statement as a pass would: inputs set, error cleared.
+  void analyse(const StmtLine& line, bool continuation = false, bool firstOnly = false,
+               bool shortStart = false, bool marked = true) {
+    errors.clear();
+    a.stmtLine = line;
+    a.analyseMark = marked;
+    a.shortStart = shortStart;
+    a.isContinuation = continuation;
+    a.firstTokenOnly = firstOnly;
+    a.continuesNext = false;
+    analyseStatement(a);
+  }
+
+  // Builds from opStart as the analysis left it (1 for a statement of its
+  // own) and flushes, returning every line written.
+  std::vector<std::string> build() {
+    written.clear();
+    if (!a.blockVerb) a.opStart = 1;
+    // The pass's statement step: the verb code of a block statement.
+    if (!a.blockVerb)
+      a.verbCode.clear();
+    else if (!a.isContinuation)
+      a.verbCode.set(1, 2, a.verbInfo.get(2, 3));
+    buildOperationLine(a);
+    flushQueue(queue, a.calcLine);
+    return written;
+  }
+};
+
+}  // namespace krv::testing

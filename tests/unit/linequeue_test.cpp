@@ -1,0 +1,171 @@
+#include "analyser/linequeue.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace krv {
+namespace {
+
+// A queue whose line writer records the operation column of each line.
+struct QueueFixture {
+  ErrorSlot errors;
+  std::vector<std::string> written;
+  LineQueue q{errors, [this](CalcLine& line) { written.emplace_back(line.get(calc::kOperation)); }};
+  CalcLine calcLine;
+
+  void queueOp(std::string_view op) {
+    calcLine.set(calc::kOperation, op);
+    queueLine(q, calcLine);
+  }
+  void takeBack() {
+    q.queueMode = 1;
+    flushQueue(q, calcLine);
+  }
+};
+
+CalcLine lineWith(std::string_view op) {
+  CalcLine line;
+  line.set(calc::kOperation, op);
+  return line;
+}
+
+TEST(LineQueue, TenLinesFillItTheEleventhIsDroppedWith06) {
+  QueueFixture f;
+  for (int i = 0; i < 10; ++i) f.queueOp("OP" + std::to_string(i));
+  EXPECT_FALSE(f.errors.errorSet);
+  f.queueOp("LOST");
+  EXPECT_EQ(f.errors.errorNumber, 6);
+  EXPECT_EQ(f.q.queueCount, 10);
+  flushQueue(f.q, f.calcLine);
+  ASSERT_EQ(f.written.size(), 10u);
+  EXPECT_EQ(f.written.front(), "OP0  ");
+  EXPECT_EQ(f.written.back(), "OP9  ");
+}
+
+TEST(LineQueue, FlushWritesInOrderAndRestoresCalcLine) {
+  QueueFixture f;
+  f.queueOp("ADD");
+  f.queueOp("SUB");
+  f.calcLine = lineWith("KEEP");
+  flushQueue(f.q, f.calcLine);
+  EXPECT_EQ(f.written, (std::vector<std::string>{"ADD  ", "SUB  "}));
+  EXPECT_EQ(f.calcLine, lineWith("KEEP"));
+  EXPECT_EQ(f.q.heldLines[0], lineWith("KEEP"));
+  EXPECT_EQ(f.q.queueCount, 0);
+  EXPECT_EQ(f.q.queueMode, 0);
+}
+
+TEST(LineQueue, FlushOfAnEmptyQueueWritesNothing) {
+  QueueFixture f;
+  flushQueue(f.q, f.calcLine);
+  EXPECT_TRUE(f.written.empty());
+  EXPECT_FALSE(f.errors.errorSet);
+}
+
+TEST(LineQueue, HeldLinesAreQueuedInsteadOfCalcLine) {
+  QueueFixture f;
+  f.q.heldLines[0] = lineWith("ONE");
+  f.q.heldLines[1] = lineWith("TWO");
+  f.calcLine = lineWith("CALC");
+  f.q.queueMode = 2;
+  queueLine(f.q, f.calcLine);
+  EXPECT_EQ(f.q.queueMode, 0);
+  f.q.queueMode = 1;
+  queueLine(f.q, f.calcLine);
+  flushQueue(f.q, f.calcLine);
+  EXPECT_EQ(f.written, (std::vector<std::string>{"ONE  ", "TWO  ", "ONE  "}));
+}
+
+TEST(LineQueue, TheSecondHeldLineIsDroppedWhenOnlyOneEntryIsFree) {
+  QueueFixture f;
+  for (int i = 0; i < 9; ++i) f.queueOp("OP");
+  f.q.heldLines[0] = lineWith("ONE");
+  f.q.heldLines[1] = lineWith("TWO");
+  f.q.queueMode = 2;
+  queueLine(f.q, f.calcLine);
+  EXPECT_EQ(f.errors.errorNumber, 6);
+  EXPECT_EQ(f.q.queueCount, 10);
+  EXPECT_EQ(f.q.queueMode, 0);
+  EXPECT_EQ(f.q.entry(10), lineWith("ONE"));
+}
+
+TEST(LineQueue, TakeBackReturnsTheLastLineThenRecords05) {
+  QueueFixture f;
+  f.queueOp("GOTO");
+  f.calcLine = lineWith("OTHER");
+  f.takeBack();
+  EXPECT_EQ(f.calcLine, lineWith("GOTO"));
+  EXPECT_EQ(f.q.queueCount, 0);
+  EXPECT_EQ(f.q.queueMode, 0);
+  EXPECT_FALSE(f.errors.errorSet);
+  f.takeBack();
+  EXPECT_EQ(f.errors.errorNumber, 5);
+  EXPECT_EQ(f.calcLine, lineWith("GOTO"));
+  EXPECT_EQ(f.q.queueCount, 0);
+  EXPECT_TRUE(f.written.empty());
+}
+
+TEST(LineQueue, ACountAboveTheCapacityEmptiesTheQueueWith04) {
+  QueueFixture f;
+  f.queueOp("ADD");
+  f.q.queueCount = 11;  // set by a pass
+  flushQueue(f.q, f.calcLine);
+  EXPECT_EQ(f.errors.errorNumber, 4);
+  EXPECT_EQ(f.q.queueCount, 0);
+  EXPECT_TRUE(f.written.empty());
+
+  QueueFixture g;
+  g.q.queueCount = 12;
+  g.takeBack();
+  EXPECT_EQ(g.errors.errorNumber, 4);
+  EXPECT_EQ(g.q.queueCount, 0);
+}
+
+TEST(LineQueue, APassMayDropOrShortenWhatIsQueued) {
+  QueueFixture f;
+  f.queueOp("ADD");
+  int saved = f.q.queueCount;
+  f.queueOp("SUB");
+  f.queueOp("MULT");
+  f.q.queueCount = saved;  // drops the lines queued since
+  flushQueue(f.q, f.calcLine);
+  EXPECT_EQ(f.written, (std::vector<std::string>{"ADD  "}));
+  f.queueOp("DIV");
+  f.q.queueCount = 0;
+  flushQueue(f.q, f.calcLine);
+  EXPECT_EQ(f.written.size(), 1u);
+}
+
+TEST(LineQueue, TheCapacityIsHonouredUpToTheQueueSize) {
+  QueueFixture f;
+  f.q.queueCapacity = 3;
+  for (int i = 0; i < 4; ++i) f.queueOp("OP");
+  EXPECT_EQ(f.errors.errorNumber, 6);
+  EXPECT_EQ(f.q.queueCount, 3);
+
+  // A capacity above the ten entries counts as ten; a count below 0 as an
+  // empty queue.
+  QueueFixture g;
+  g.q.queueCapacity = 50;
+  for (int i = 0; i < 11; ++i) g.queueOp("OP");
+  EXPECT_EQ(g.errors.errorNumber, 6);
+  EXPECT_EQ(g.q.queueCount, 10);
+  QueueFixture h;
+  h.q.queueCount = -3;
+  h.queueOp("ADD");
+  EXPECT_EQ(h.q.queueCount, 1);
+  flushQueue(h.q, h.calcLine);
+  EXPECT_EQ(h.written, (std::vector<std::string>{"ADD  "}));
+}
+
+TEST(LineQueue, KeepsTheFirstErrorOfTheLine) {
+  QueueFixture f;
+  f.errors.record(7);
+  f.takeBack();
+  EXPECT_EQ(f.errors.errorNumber, 7);
+}
+
+}  // namespace
+}  // namespace krv
