@@ -7,7 +7,8 @@
 //     order    "mostly" (members in name order, one in 20 out of place),
 //              "sorted" or "random"
 //
-// Prints the time of the load and of the lookups, the index pages looked at
+// Then reads and rewrites every record in load order, as copyex does.
+// Prints the time of the load, the lookups and the update pass, the index pages looked at
 // and read from the disk per lookup, the file sizes and the peak resident
 // memory. Run in a scratch directory: it writes BENCH.DBF and BENCH.NDX.
 #include <sys/resource.h>
@@ -96,6 +97,20 @@ int main(int argc, char** argv) {
   krv::KeyedStats after = lib.stats();
   check(lib.close(), "close");
 
+  // An update pass as copyex makes it: every line read by key and rewritten.
+  auto t2 = std::chrono::steady_clock::now();
+  check(lib.open("BENCH"), "open");
+  for (unsigned m : names) {
+    std::string name = memberName(m);
+    for (unsigned line = 1; line <= linesPerMember; ++line) {
+      if (check(lib.readByKey(name + krv::digitField(line, 4), out), "readByKey") != 0) continue;
+      out.replace(0, 5, "UPD  ");
+      check(lib.rewrite(out), "rewrite");
+    }
+  }
+  check(lib.close(), "close");
+  double update = seconds(t2);
+
   struct rusage ru {};
   getrusage(RUSAGE_SELF, &ru);
   double n = lookups ? lookups : 1;
@@ -104,6 +119,7 @@ int main(int argc, char** argv) {
   std::printf("load time           %.3f s (create, add, close)\n", load);
   std::printf("lookups             %u (%u found)\n", lookups, found);
   std::printf("lookup time         %.3f s\n", look);
+  std::printf("update pass         %.3f s (every record read by key and rewritten)\n", update);
   std::printf("index depth         %d levels\n", after.depth);
   std::printf("pages per lookup    %.2f looked at, %.2f read from disk\n",
               double(after.lookupPages - before.lookupPages) / n,

@@ -134,10 +134,57 @@ int DbfFile::open(const std::string& path, bool& writable, const platform::Date&
   count_ = written_ = count;
   pending_.clear();
   changed_ = false;
+  perBlock_ = static_cast<std::uint32_t>(kBlockBytes / static_cast<std::size_t>(recordLength));
+  if (perBlock_ == 0) perBlock_ = 1;
+  blocks_.assign(kBlocks, Block{});
+  clock_ = 0;
   return 0;
 }
 
-int DbfFile::read(std::uint32_t recno, std::string& bytes) const {
+int DbfFile::writeBack(Block& b) {
+  if (!b.dirty) return 0;
+  if (file_.writeAt(offsetOf(b.first), b.bytes.data(), b.bytes.size()) != 0)
+    return keyedfail::kWriteFailed;
+  b.dirty = false;
+  return 0;
+}
+
+// The block that holds record `recno`, which is in the file (not among the
+// appended records still held).
+int DbfFile::block(std::uint32_t recno, Block*& out) {
+  std::uint32_t first = (recno - 1) / perBlock_ * perBlock_ + 1;
+  Block* pick = &blocks_[0];
+  for (auto& b : blocks_) {
+    if (b.first == first) {
+      pick = &b;
+      break;
+    }
+    if (b.used < pick->used) pick = &b;
+  }
+  Block& b = *pick;
+  b.used = ++clock_;
+  // Present and holding the record: records written since it was read (the
+  // end of the file moved on) need a fresh read.
+  if (b.first == first && recno < first + b.loaded) {
+    out = &b;
+    return 0;
+  }
+  if (int e = writeBack(b)) return e;
+  b.first = 0;
+  std::uint32_t n = written_ - first + 1;
+  if (n > perBlock_) n = perBlock_;
+  std::size_t len = std::size_t(n) * static_cast<std::size_t>(recordLength_);
+  b.bytes.resize(len);
+  std::size_t got = 0;
+  if (file_.readAt(offsetOf(first), b.bytes.data(), len, got) != 0) return keyedfail::kReadFailed;
+  if (got < len) return keyedfail::kShortData;
+  b.first = first;
+  b.loaded = n;
+  out = &b;
+  return 0;
+}
+
+int DbfFile::read(std::uint32_t recno, std::string& bytes) {
   if (!file_.isOpen()) return keyedfail::kNotOpen;
   if (recno == 0 || recno > count_) return keyedfail::kBadRecordNumber;
   std::size_t len = static_cast<std::size_t>(recordLength_);
@@ -145,10 +192,9 @@ int DbfFile::read(std::uint32_t recno, std::string& bytes) const {
     bytes.assign(pending_, std::size_t(recno - written_ - 1) * len, len);
     return 0;
   }
-  bytes.resize(len);
-  std::size_t got = 0;
-  if (file_.readAt(offsetOf(recno), bytes.data(), len, got) != 0) return keyedfail::kReadFailed;
-  if (got < len) return keyedfail::kShortData;
+  Block* b = nullptr;
+  if (int e = block(recno, b)) return e;
+  bytes.assign(b->bytes, std::size_t(recno - b->first) * len, len);
   return 0;
 }
 
@@ -169,18 +215,22 @@ int DbfFile::rewrite(std::uint32_t recno, std::string_view data) {
   if (data.size() + 1 != static_cast<std::size_t>(recordLength_)) return keyedfail::kRecordLength;
   if (recno == 0 || recno > count_) return keyedfail::kBadRecordNumber;
   changed_ = true;
+  std::size_t len = static_cast<std::size_t>(recordLength_);
   if (recno > written_) {
-    std::size_t at = std::size_t(recno - written_ - 1) * static_cast<std::size_t>(recordLength_);
-    pending_.replace(at + 1, data.size(), data);
+    pending_.replace(std::size_t(recno - written_ - 1) * len + 1, data.size(), data);
     return 0;
   }
-  if (file_.writeAt(offsetOf(recno) + 1, data.data(), data.size()) != 0)
-    return keyedfail::kWriteFailed;
+  Block* b = nullptr;
+  if (int e = block(recno, b)) return e;
+  b->bytes.replace(std::size_t(recno - b->first) * len + 1, data.size(), data);
+  b->dirty = true;
   return 0;
 }
 
 int DbfFile::flush() {
   if (!file_.isOpen() || !changed_) return 0;
+  for (auto& b : blocks_)
+    if (int e = writeBack(b)) return e;
   if (!pending_.empty()) {
     // The held records and a fresh end-of-file byte in one write, over the
     // old end-of-file byte.
@@ -206,6 +256,7 @@ int DbfFile::close() {
   if (file_.close() != 0 && err == 0) err = keyedfail::kWriteFailed;
   fields_.clear();
   pending_.clear();
+  blocks_.clear();
   count_ = written_ = 0;
   changed_ = false;
   return err;

@@ -57,6 +57,8 @@ class DbfFile {
   static constexpr char kDeleted = '*';
   static constexpr unsigned char kEndOfFile = 0x1A;
   static constexpr std::size_t kBufferBytes = 256 * 1024;  // appended records held before a write
+  static constexpr std::size_t kBlockBytes = 4 * 1024;     // records read and rewritten together
+  static constexpr std::size_t kBlocks = 32;               // blocks held: 128 KiB
 
   // Writes an empty table: the header, then the end-of-file byte. Returns 0
   // or a failure number of keyedfailure.h.
@@ -73,7 +75,7 @@ class DbfFile {
   std::uint32_t count() const { return count_; }
 
   // Record `recno` (1 to count) with its deletion flag, recordLength bytes.
-  int read(std::uint32_t recno, std::string& bytes) const;
+  int read(std::uint32_t recno, std::string& bytes);
   // Appends a live record of recordLength - 1 characters.
   int append(std::string_view data);
   // Replaces the characters of record `recno`; its deletion flag stays.
@@ -87,6 +89,19 @@ class DbfFile {
     return headerLength_ + std::uint64_t(recno - 1) * std::uint64_t(recordLength_);
   }
 
+  // Records already in the file are read and rewritten a block of
+  // neighbours at a time; a changed block is written back when its place is
+  // needed and at flush.
+  struct Block {
+    std::uint32_t first = 0;   // record number of its first record, 0 when unused
+    std::uint32_t loaded = 0;  // records held, from `first` on
+    bool dirty = false;        // rewritten since it was read
+    std::uint64_t used = 0;    // when it was used last, for choosing the one to reuse
+    std::string bytes;         // the records back to back
+  };
+  int block(std::uint32_t recno, Block*& b);
+  int writeBack(Block& b);
+
   PosixFile file_;
   std::vector<DbfField> fields_;  // the descriptors in order
   int headerLength_ = 0;          // offset of record 1
@@ -94,6 +109,9 @@ class DbfFile {
   std::uint32_t count_ = 0;       // records, held ones included
   std::uint32_t written_ = 0;     // records on disk; the rest are in pending_
   std::string pending_;           // appended records not yet written, back to back
+  std::uint32_t perBlock_ = 1;    // records a block holds
+  std::vector<Block> blocks_;     // kBlocks of them once open
+  std::uint64_t clock_ = 0;       // uses so far
   bool changed_ = false;          // count or contents changed since the header was written
   platform::Date stamp_{};        // the date written as the last update
 };

@@ -7,7 +7,7 @@
 //   0202  the index file (.NDX) cannot be created
 //   0203  the data file cannot be opened (it does not exist, or is refused)
 //   0204  the index file cannot be opened (it does not exist, or is refused)
-//   0205  the data file is shorter than its header and record count say
+//   0205  the data file holds fewer records than its record count says
 //   0206  the data file is not a dBASE III data file (version byte, header
 //         length, field descriptors or record length wrong)
 //   0207  the index file is not a dBASE III index file (header page wrong:

@@ -1,6 +1,7 @@
 #include "recfile/keyedfile.h"
 
 #include "platform/date.h"
+#include "recfile/columns.h"
 
 namespace krv {
 
@@ -11,11 +12,6 @@ std::string upper(std::string_view s) {
   for (char& c : out)
     if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
   return out;
-}
-
-std::string_view trimBlanks(std::string_view s) {
-  while (!s.empty() && s.back() == ' ') s.remove_suffix(1);
-  return s;
 }
 
 }  // namespace

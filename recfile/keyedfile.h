@@ -13,7 +13,8 @@
 // the one added first (equal keys are kept in record-number order). A record
 // marked deleted by another tool is passed over. The index holds
 // NdxFile::kCacheFrames pages in memory; appended records are held up to
-// DbfFile::kBufferBytes before they are written.
+// DbfFile::kBufferBytes before they are written, and records of the data
+// file are read and rewritten in DbfFile::kBlocks blocks of kBlockBytes.
 #pragma once
 
 #include <cstdint>

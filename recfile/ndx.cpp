@@ -49,7 +49,7 @@ void NdxFile::setEntry(unsigned char* p, int i, std::uint32_t child, std::uint32
   std::size_t n = key.size() < static_cast<std::size_t>(header_.keyLength)
                       ? key.size()
                       : static_cast<std::size_t>(header_.keyLength);
-  std::memcpy(e + 8, key.data(), n);
+  if (n > 0) std::memcpy(e + 8, key.data(), n);
 }
 
 int NdxFile::createEmpty(const std::string& path, int keyLength, std::string_view expression) {
@@ -114,6 +114,7 @@ int NdxFile::open(const std::string& path, bool& writable) {
   if (size < std::uint64_t(h.pageCount) * kPage) return fail(keyedfail::kIndexDamaged);
   header_ = h;
   headerDirty_ = false;
+  lastSplit_ = {};
   cache_.reset();
   cache_.attach(&file_);
 

@@ -140,14 +140,23 @@ void exercise(const std::string& name, const KeyedLayout& layout,
     ASSERT_TRUE(isResult(st)) << st;
     if (st == KeyedFile::kFound) found = true;
   }
-  std::string fresh(std::size_t(layout.recordLength), 'n');
-  ASSERT_TRUE(isResult(lib.add(fresh)));
-  if (found) {
-    // A key move on the last record found: out of the tree and back in.
-    std::string moved = rec;
-    moved.replace(std::size_t(layout.keyPos - 1), std::size_t(layout.keyLength),
-                  std::string(std::size_t(layout.keyLength), 'm'));
-    ASSERT_TRUE(isResult(lib.rewrite(moved)));
+  // Enough new records around the old keys to split the pages they land in.
+  for (std::size_t i = 0; i < 30; ++i) {
+    std::string fresh(std::size_t(layout.recordLength), 'n');
+    std::string key = keys[i % keys.size()];
+    key.resize(std::size_t(layout.keyLength), ' ');
+    key.back() = char('0' + i % 10);
+    fresh.replace(std::size_t(layout.keyPos - 1), key.size(), key);
+    ASSERT_TRUE(isResult(lib.add(fresh)));
+  }
+  // Key moves: out of the tree and back in elsewhere.
+  for (std::size_t i = 0; found && i < 3; ++i) {
+    st = lib.readByKey(keys[i % keys.size()], rec);
+    ASSERT_TRUE(isResult(st)) << st;
+    if (st != KeyedFile::kFound) continue;
+    rec.replace(std::size_t(layout.keyPos - 1), std::size_t(layout.keyLength),
+                std::string(std::size_t(layout.keyLength), char('a' + i)));
+    ASSERT_TRUE(isResult(lib.rewrite(rec)));
   }
   st = lib.walkIndex([](std::string_view, std::uint32_t) { return true; });
   ASSERT_TRUE(isResult(st)) << st;
@@ -201,10 +210,30 @@ TEST(KeyedFileDamage, PairsCutShortAtEveryLength) {
   }
 }
 
+// A deep tree: keys of 100 leave room for 4 entries a page, so 400
+// records in scrambled order make about six levels.
+Pair deepPair(const ScratchDir& dir) {
+  const KeyedLayout layout{110, 1, 100};
+  KeyedFile lib;
+  EXPECT_EQ(lib.create(dir / "DEEP", layout), 0);
+  Pair p{{}, {}, layout, {}};
+  for (unsigned i = 0; i < 400; ++i) {
+    std::string key = "key " + std::to_string(i * 7919 % 400 / 2);
+    key.resize(100, ' ');
+    EXPECT_EQ(lib.add(key + "0123456789"), 0);
+    if (i % 10 == 0) p.keys.push_back(key);
+  }
+  EXPECT_EQ(lib.close(), 0);
+  p.dbf = readBytes(dir / "DEEP.DBF");
+  p.ndx = readBytes(dir / "DEEP.NDX");
+  return p;
+}
+
 TEST(KeyedFileDamage, FlippedBytesAndWildNumbers) {
   ScratchDir dir;
   const std::string name = dir / "LIB";
   const Pair pairs[] = {
+      deepPair(dir),
       tinyPair(),
       samplePair("handmade/SAMPLE.DBF", "handmade/SAMPLE.NDX"),
       samplePair("handmade/SMALLFIL.DBF", "handmade/SMALLFIL.NDX"),

@@ -332,6 +332,15 @@ TEST(KeyedFile, RandomAddsAndKeyMovesKeepTheTreeSound) {
   }
   EXPECT_GE(maxDepth, 5);
   ASSERT_EQ(lib.close(), 0);
+  // Every record where it was added, holding what was last written to it.
+  auto dataMatches = [&] {
+    auto table = testkit::rawTable(readBytes(dir / "DEEP.DBF"));
+    if (table.records.size() != count) return false;
+    for (std::uint32_t r = 1; r <= count; ++r)
+      if (table.records[r - 1] != " " + recordFor(keyOf[r], r)) return false;
+    return true;
+  };
+  EXPECT_TRUE(dataMatches());
   ASSERT_EQ(lib.open(dir / "DEEP", layout), 0);
   EXPECT_EQ(lib.checkIndex(), "");
   std::vector<std::pair<std::string, std::uint32_t>> want;
@@ -347,11 +356,14 @@ TEST(KeyedFile, RandomAddsAndKeyMovesKeepTheTreeSound) {
     ASSERT_EQ(lib.readByKey(keyOf[r], rec), KeyedFile::kFound);
     ASSERT_EQ(rec, recordFor(keyOf[r], r));
     ASSERT_EQ(lib.rewrite(recordFor(makeKey(5000), r)), 0);
+    keyOf[r] = makeKey(5000);
   }
   ASSERT_EQ(lib.checkIndex(), "");
   auto all = indexEntries(lib);
   ASSERT_EQ(all.size(), count);
   for (std::uint32_t i = 0; i < count; ++i) EXPECT_EQ(all[i].second, i + 1);
+  ASSERT_EQ(lib.close(), 0);
+  EXPECT_TRUE(dataMatches());
 }
 
 TEST(KeyedFile, MisuseGivesItsFailureNumber) {
