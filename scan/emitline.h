@@ -1,5 +1,5 @@
 // emitLine: every plain RPG II line phase one writes goes through here,
-// ordinary specification lines and generated calculation lines alike. On
+// ordinary RPG II lines and generated calculation lines alike. On
 // the way it remembers what later lines need (the printer and display
 // files, the form type and end position of the last input or output line,
 // the control level of the calculations), completes a few operations, notes

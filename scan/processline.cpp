@@ -125,11 +125,11 @@ void processRecord(ScanState& s, const Record& record) {
   if (p.defineMode) {
     storeDefinitionLine(s);
   } else {
-    bool spec = p.sourceKind == RecordKind::Spec;
+    bool ordinary = p.sourceKind == RecordKind::Ordinary;
     bool data = p.sourceKind == RecordKind::Data;
-    if (!s.library.builtinsDone && ((spec && line.at(6) == 'O') || (data && !p.dataSection)))
+    if (!s.library.builtinsDone && ((ordinary && line.at(6) == 'O') || (data && !p.dataSection)))
       addLibrarySubroutines(s);
-    if (spec) p.errorForm = line.at(6) == 'I' || line.at(6) == 'O' ? line.at(6) : 'C';
+    if (ordinary) p.errorForm = line.at(6) == 'I' || line.at(6) == 'O' ? line.at(6) : 'C';
     if (data) {
       expandPendingGroup(s);
       p.dataSection = true;

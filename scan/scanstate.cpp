@@ -8,7 +8,7 @@ RecordKind recordKind(const StmtLine& line) {
   std::string_view kind = line.get(1, 2);
   if (kind == "//") return RecordKind::Control;
   if (kind == "**") return RecordKind::Data;
-  return RecordKind::Spec;
+  return RecordKind::Ordinary;
 }
 
 ScanState::ScanState(ScreenFile& console, RecordSink sink, MemberReader reader)
