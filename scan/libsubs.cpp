@@ -1,6 +1,8 @@
 #include "scan/libsubs.h"
 
 #include "recfile/columns.h"
+#include "scan/members.h"
+#include "scan/processline.h"
 #include "scan/scanstate.h"
 
 namespace krv {
@@ -22,10 +24,28 @@ void markDefined(LibraryMarks& marks, std::string_view factor1) {
 }
 
 void addLibrarySubroutines(ScanState& s) {
+  PassState& p = s.pass;
+  StmtLine& line = s.analyser.stmtLine;
   s.library.builtinsDone = true;
-  // Adding the members themselves (a made-up call line for each name marked
-  // called and not defined, expanded like a macro call) comes with the
-  // member expansion; until then the marks are kept and nothing is written.
+  StmtLine aside = line;
+  for (int i = 0; i < kLibrarySubroutines; ++i) {
+    auto at = static_cast<std::size_t>(i);
+    if (!s.library.called[at] || s.library.defined[at]) continue;
+    // A made-up call of the member named like the subroutine: it is written
+    // as a comment and takes the member's calculation lines.
+    line.clear();
+    line.set(5, 7, "+C*");
+    line.set(9, 16, kLibrarySubroutineNames[at]);
+    p.nestedPending = false;
+    s.errors.clear();
+    processLine(s);
+    // A member that gives no line is no error here; a name without a member
+    // has had its error 16.
+    if (p.expanding) runExpansionLoop(s);
+    s.members.prefixChar = ' ';
+    p.expanding = false;
+  }
+  line = aside;
 }
 
 }  // namespace krv

@@ -94,6 +94,9 @@ void processLine(ScanState& s) {
   }
   if (!a.isContinuation) statementStep(s);
   if (dataLine && !p.directiveFound) {
+    // Only a copy request is carried out on a "**" line; whatever the
+    // analysis queued for its words is no line of the program.
+    s.queue.queueCount = 0;
     emitLine(s);
     endLine(s, dataLine);
     return;
@@ -154,6 +157,7 @@ void processRecord(ScanState& s, const Record& record) {
 }
 
 void endRun(ScanState& s) {
+  closeOpenDefinition(s);
   if (!s.library.builtinsDone) addLibrarySubroutines(s);
   expandPendingGroup(s);
 }

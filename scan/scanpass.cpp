@@ -19,6 +19,10 @@ ScanPass::ScanPass(ScreenFile& s, HaltPrompt& h)
             if (status != KeyedFile::kNotFound)
               HaltPrompt::endOrSkip(halt.show(status, "MACROS", AnswerSet::End));
             return false;
+          },
+          [this](std::string_view record, bool replace) {
+            int status = replace ? macros.rewrite(record) : macros.add(record);
+            if (status != 0) HaltPrompt::endOrSkip(halt.show(status, "MACROS", AnswerSet::End));
           }) {}
 
 void ScanPass::openFiles() {

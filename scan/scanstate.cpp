@@ -11,12 +11,13 @@ RecordKind recordKind(const StmtLine& line) {
   return RecordKind::Ordinary;
 }
 
-ScanState::ScanState(ScreenFile& console, RecordSink sink, MemberReader reader)
+ScanState::ScanState(ScreenFile& console, RecordSink sink, MemberReader reader, MemberWriter writer)
     : queue(errors, [this](CalcLine&) { emitLine(*this); }),
       analyser(errors, queue),
       screen(console),
       writeRecord(std::move(sink)),
-      readMember(std::move(reader)) {}
+      readMember(std::move(reader)),
+      writeMember(std::move(writer)) {}
 
 RecordContext ScanState::context(bool blockStatement) const {
   RecordContext ctx;

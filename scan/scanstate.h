@@ -3,9 +3,10 @@
 // the state of each step (pass-through fix-ups, directives, library
 // subroutines, members, output groups). The steps take it by reference.
 //
-// The state knows nothing of files: records go out through `writeRecord`
-// and member records come in through `readMember`, which the pass wires to
-// RPGPGM.DAT and MACROS (and tests to memory).
+// The state knows nothing of files: records go out through `writeRecord`,
+// member records come in through `readMember` and go back through
+// `writeMember`, which the pass wires to RPGPGM.DAT and MACROS (and tests to
+// memory).
 #pragma once
 
 #include <functional>
@@ -55,8 +56,11 @@ struct ScanState {
   using RecordSink = std::function<void(const Record&)>;
   // Reads the member record with the 12-character key; true when found.
   using MemberReader = std::function<bool(std::string_view key, std::string& record)>;
+  // Stores a 96-character member record: `replace` rewrites the record that
+  // the last read found, otherwise the record is added.
+  using MemberWriter = std::function<void(std::string_view record, bool replace)>;
 
-  ScanState(ScreenFile& console, RecordSink sink, MemberReader reader);
+  ScanState(ScreenFile& console, RecordSink sink, MemberReader reader, MemberWriter writer);
   ScanState(const ScanState&) = delete;
   ScanState& operator=(const ScanState&) = delete;
 
@@ -72,6 +76,7 @@ struct ScanState {
   ScreenFile& screen;         // SCREEN.DAT, the console
   RecordSink writeRecord;     // RPGPGM.DAT
   MemberReader readMember;    // MACROS, by key
+  MemberWriter writeMember;   // MACROS, added or rewritten
 
   // Positions 1-5 of the next record written, from the flags above.
   RecordContext context(bool blockStatement) const;

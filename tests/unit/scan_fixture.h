@@ -1,10 +1,11 @@
 // Shared set-up for the phase-one tests: a ScanState whose RPGPGM.DAT
 // records are collected in memory (without their trailing blanks) and
-// whose member library is a set of keys, with the console in a scratch file.
+// whose member library is a map of records by key, with the console in a
+// scratch file.
 #pragma once
 
 #include <cstdio>
-#include <set>
+#include <map>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -37,19 +38,35 @@ class ScanHarness {
         screen_(fileno(console_)),
         state_(
             screen_, [this](const Record& rec) { out_.emplace_back(rec.trimmed()); },
-            [this](std::string_view key, std::string&) {
-              return members_.count(std::string(key)) > 0;
+            [this](std::string_view key, std::string& record) {
+              auto it = members_.find(std::string(key));
+              if (it == members_.end()) return false;
+              record = it->second;
+              return true;
+            },
+            [this](std::string_view record, bool) {
+              members_[std::string(record.substr(80, 12))] = std::string(record);
             }) {
     startRun(state_, "111423");
   }
   ~ScanHarness() { std::fclose(console_); }
 
   ScanState& state() { return state_; }
-  void addMember(std::string_view name) {
+  // A member whose record 0001 is blank.
+  void addMember(std::string_view name) { addRecord(name, 1, ""); }
+  // Record `number` of a member: the line in 1-80, then the key.
+  void addRecord(std::string_view name, int number, std::string_view line) {
     std::string key(name);
     key.resize(8, ' ');
-    members_.insert(key + "0001");
+    key += digitField(static_cast<unsigned long>(number), 4);
+    std::string record(line.substr(0, 80));
+    record.resize(80, ' ');
+    record += key;
+    record.resize(96, ' ');
+    members_[key] = record;
   }
+  // The members' records by key (96 characters each).
+  const std::map<std::string, std::string>& library() const { return members_; }
   // Runs each line as a SOURCE.DAT record and returns the records written.
   std::vector<std::string> run(const std::vector<std::string>& lines) {
     for (const std::string& line : lines) processRecord(state_, Record(line));
@@ -70,7 +87,7 @@ class ScanHarness {
   std::FILE* console_;
   ScreenFile screen_;
   std::vector<std::string> out_;
-  std::set<std::string> members_;
+  std::map<std::string, std::string> members_;
   ScanState state_;
 };
 

@@ -3,7 +3,8 @@
 // long lines and statement-like text with every directive. The run must
 // end (a halt without keys ends it), RPGPGM.DAT must be closed with its
 // Ctrl-Z, and no line may vanish without a halt or an error report: every
-// record that is no statement line comes out as at least one record.
+// record that is no statement line and is not stored in a macro definition
+// comes out as at least one record.
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -13,6 +14,7 @@
 #include <sstream>
 #include <string>
 
+#include "analyser/analyser.h"
 #include "recfile/keyedfile.h"
 #include "scan/exptab.h"
 #include "scan/scanpass.h"
@@ -32,7 +34,8 @@ const char* const kWords[] = {"IF",    "ELSE",    "ENDIF",    "SELECT",   "CASE"
                               "12",    "2",       "5.2H",     "50",       "&PGMID", "&CDATE",
                               "EXSR",  "SREDIT",  "DEBUG",    "DSPLY",    "'A'",    "'ABCDEFGHIJK",
                               ".",     ",",       "PREFIX-X", "SELECT-I", "EXITDO", "TAB",
-                              "ARR",   "X",       "\t",       "\xff"};
+                              "ARR",   "X",       "\t",       "\xff",     "&1",     "?2",
+                              "&9X",   "A&3",     "'A B'",    "USING",    "*",      "PREFIX-Y"};
 
 std::string randomText(std::mt19937& rng, std::size_t length) {
   std::uniform_int_distribution<int> byte(0, 255);
@@ -73,6 +76,15 @@ std::string randomLine(std::mt19937& rng) {
     line = pct(rng) < 50 ? "** COPY FOO" : "**" + randomText(rng, len(rng) % 10);
   } else if (kind < 76) {
     line = std::string(256 + len(rng) % 3, 'L');  // 256 reads whole; longer halts
+  } else if (kind < 80) {
+    // A line of a repeated output group: a head or a field line.
+    line = std::string(80, ' ');
+    line.replace(5, 1, "O");
+    line.replace(22, 3, pct(rng) < 50 ? "N50" : " 99");
+    line.replace(31, 5, pct(rng) < 30 ? "GEN03" : (pct(rng) < 50 ? "AMT  " : "     "));
+    line.replace(39, 4, std::to_string(1000 + pct(rng) * 9).substr(1));
+    line.replace(43, 1, "+");
+    line.replace(44, 3, pct(rng) < 50 ? "'/'" : "&1 ");
   } else {
     line = std::string("     ") + form + (pct(rng) < 20 ? "*" : " ") + statementText(rng);
   }
@@ -101,12 +113,38 @@ std::string randomFile(std::mt19937& rng) {
   return bytes;
 }
 
+// The words of a line as the analyser cuts them: the whole statement, or
+// only the first word as a definition body line is read.
+struct Words {
+  ErrorSlot errors;
+  LineQueue queue{errors, [](CalcLine&) {}};
+  Analyser a{errors, queue};
+
+  const Analyser& of(const StmtLine& line, bool firstOnly) {
+    a.stmtLine = line;
+    a.analyseMark = true;
+    a.shortStart = line.get(1, 2) == "**";
+    a.firstTokenOnly = firstOnly;
+    a.isContinuation = false;
+    errors.clear();
+    analyseStatement(a);
+    return a;
+  }
+};
+
 // The records RPGPGM.DAT must hold at least: the lines read before the
 // first halt (a line longer than 256 or an unended last line) that are no
 // statement lines, each of which comes out as a record or an error echo.
+// A macro definition writes nothing for its lines, so the bound leaves out
+// every line from a statement whose second word is MACRO (a superset of the
+// statements that start a definition) to the next line whose first word is
+// MEND (exactly the line that ends one, or later when the definition ended
+// at an error 11, which only leaves more lines out).
 long leastRecords(const std::string& bytes) {
+  Words words;
   long least = 0;
   bool dataSection = false;
+  bool defining = false;
   std::size_t at = 0;
   for (;;) {
     std::size_t end = bytes.find("\r\n", at);
@@ -117,9 +155,15 @@ long leastRecords(const std::string& bytes) {
     StmtLine stmt(line);
     EXPTAB(stmt);
     bool dataLine = stmt.get(1, 2) == "**";
+    if (defining) {
+      if (sameLeading(words.of(stmt, true).slot(1).text(), "MEND", 10)) defining = false;
+      continue;
+    }
     if (dataLine) dataSection = true;
     bool marked = dataLine ? stmt.get(1, 7) == "** COPY"
                            : !dataSection && (stmt.at(5) == '+' || stmt.at(8) == '+');
+    if (marked && !dataLine && sameLeading(words.of(stmt, false).slot(2).get(1, 8), "MACRO", 8))
+      defining = true;
     if (!marked) ++least;
   }
   return least;

@@ -126,10 +126,11 @@ TEST(Directives, LokupIndexIsCutToTheArrayTokensTenCharacters) {
 
 TEST(Directives, AStatementNamingAMemberIsACallEvenWhenItIsDs) {
   ScanHarness h;
-  h.addMember("DS");
+  h.addRecord("DS", 1, columns({{6, "I"}, {53, "&1"}}));
   Lines out = h.run({columns({{5, "+I"}, {8, "DS AMT 5"}})});
-  // The call stays as a comment; the member's lines come with the member work.
-  EXPECT_EQ(out, (Lines{columns({{6, "I*"}, {8, "DS AMT 5"}})}));
+  // The call stays as a comment, and the member's line takes AMT as &1.
+  EXPECT_EQ(out,
+            (Lines{columns({{6, "I*"}, {8, "DS AMT 5"}}), columns({{1, "0001/I"}, {53, "AMT"}})}));
 }
 
 TEST(Directives, AFieldStatementWithoutANumberTakesTheSlotsLastNumber) {

@@ -1,0 +1,298 @@
+// Members: parameter substitution by the table of its placement cases, the
+// prefix and the form-type selection, and the definition and call steps
+// at the record level (MACROS records stored, lines written, errors).
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "scan/members.h"
+#include "scan_fixture.h"
+
+namespace krv {
+namespace {
+
+using testing::columns;
+using testing::Piece;
+using testing::ScanHarness;
+using Lines = std::vector<std::string>;
+
+Params params(std::initializer_list<std::string_view> values) {
+  Params p;
+  std::size_t k = 0;
+  for (std::string_view v : values) p[k++] = Token(v);
+  return p;
+}
+
+struct SubstitutionCase {
+  const char* what;
+  std::string line;
+  Params values;
+  std::string expected;
+  int start = 7;
+};
+
+TEST(Substitution, EveryPlacementCase) {
+  const SubstitutionCase cases[] = {
+      {"short values start where their references began",
+       columns({{28, "MOVE"}, {33, "&1"}, {43, "&2"}}), params({"A", "B"}),
+       columns({{28, "MOVE"}, {33, "A"}, {43, "B"}})},
+      {"a longer value after which a blank stood pushes the rest, one blank kept",
+       columns({{33, "&1"}, {37, "X"}}), params({"ABCDEFG"}),
+       columns({{33, "ABCDEFG"}, {41, "X"}})},
+      {"a value that fills the room exactly, the next field touching it",
+       columns({{33, "&1"}, {36, "X"}}), params({"ABC"}), columns({{33, "ABC"}, {37, "X"}})},
+      {"a value of ten that fills ten blank columns", columns({{33, "&1"}, {45, "Z"}}),
+       params({"ABCDEFGHIJ"}), columns({{33, "ABCDEFGHIJ"}, {45, "Z"}})},
+      {"glued text follows a longer value; the fields after it come back",
+       columns({{33, "&1X"}, {43, "RES"}}), params({"FIELD1"}),
+       columns({{33, "FIELD1X"}, {43, "RES"}})},
+      {"glued text follows a longer value; too few blanks after it to come back",
+       columns({{33, "&1X"}, {38, "RES"}}), params({"FIELD1"}),
+       columns({{33, "FIELD1X"}, {42, "RES"}})},
+      {"a literal glued to text is not realigned", columns({{33, "&1X"}, {43, "RES"}}),
+       params({"'AB'"}), columns({{33, "'AB'X"}, {45, "RES"}})},
+      {"the same with a word of four is realigned", columns({{33, "&1X"}, {43, "RES"}}),
+       params({"ABCD"}), columns({{33, "ABCDX"}, {43, "RES"}})},
+      {"a value of two fills a glued reference exactly", columns({{33, "&1X"}, {43, "RES"}}),
+       params({"AB"}), columns({{33, "ABX"}, {43, "RES"}})},
+      {"a value of one moves the glued text and the rest left", columns({{33, "&1X"}, {43, "RES"}}),
+       params({"A"}), columns({{33, "AX"}, {42, "RES"}})},
+      {"a literal counts up to its closing apostrophe", columns({{33, "&1"}, {37, "X"}}),
+       params({"'A B'"}), columns({{33, "'A B'"}, {39, "X"}})},
+      {"\"*\" removes the reference", columns({{28, "MOVE"}, {33, "&1"}, {43, "X"}}), params({"*"}),
+       columns({{28, "MOVE"}, {43, "X"}})},
+      {"a blank slot removes the reference", columns({{33, "&1"}, {43, "&2"}}), params({"", "B"}),
+       columns({{43, "B"}})},
+      {"the first marker found is the only one substituted", columns({{33, "&1"}, {43, "?2"}}),
+       params({"A", "B"}), columns({{33, "A"}, {43, "?2"}})},
+      {"a question mark as the first marker", columns({{33, "?1"}, {43, "&2"}, {53, "?2"}}),
+       params({"A", "B"}), columns({{33, "A"}, {43, "&2"}, {53, "B"}})},
+      {"a marker without a digit 1-9 is no reference",
+       columns({{33, "&X"}, {38, "&0"}, {43, "&1"}}), params({"A"}),
+       columns({{33, "&X"}, {38, "&0"}, {43, "A"}})},
+      {"a value holding a marker is not substituted again", columns({{33, "&1"}}), params({"&1"}),
+       columns({{33, "&1"}})},
+      {"a pushed reference is found where it went", columns({{33, "&1"}, {36, "&2"}}),
+       params({"ABCDE", "XY"}), columns({{33, "ABCDE"}, {39, "XY"}})},
+      {"what is pushed beyond column 80 is lost", columns({{60, "&1"}, {64, "WXYZ"}, {73, "PQ"}}),
+       params({"ABCDEFGHIJ"}), columns({{60, "ABCDEFGHIJ"}, {71, "WXYZ"}, {80, "P"}})},
+      {"a reference in columns 73-74 has one column of room", columns({{73, "&1"}}),
+       params({"ABC"}), columns({{73, "ABC"}})},
+      {"references before column 7 stay outside the data section", columns({{1, "&1"}, {9, "&1"}}),
+       params({"A"}), columns({{1, "&1"}, {9, "A"}})},
+      {"the data section substitutes from column 1", columns({{1, "&1"}, {9, "&1"}}), params({"A"}),
+       columns({{1, "A"}, {9, "A"}}), 1},
+      {"a reference after column 74 stays", columns({{75, "&1"}}), params({"A"}),
+       columns({{75, "&1"}})},
+  };
+  for (const SubstitutionCase& c : cases) {
+    StmtLine line(c.line);
+    substituteParameters(line, c.values, c.start);
+    EXPECT_EQ(std::string(line.trimmed()), c.expected) << c.what << "\n  in:  " << c.line;
+  }
+}
+
+TEST(Substitution, ValueLength) {
+  EXPECT_EQ(valueLength(Token("A")), 1);
+  EXPECT_EQ(valueLength(Token("FIELD1")), 6);
+  EXPECT_EQ(valueLength(Token("ABCDEFGHIJ")), 10);
+  EXPECT_EQ(valueLength(Token("'AB'")), 4);
+  EXPECT_EQ(valueLength(Token("'A B'")), 5);
+  EXPECT_EQ(valueLength(Token("'ABCDEFGHI")), 10);  // no closing apostrophe
+}
+
+TEST(Prefix, FieldNamesOfFourCharactersOrMore) {
+  struct Case {
+    std::string line;
+    char type;
+    std::string expected;
+  } cases[] = {
+      {columns({{6, "I"}, {53, "CUSTNO"}}), 'I', columns({{6, "I"}, {53, "XUSTNO"}})},
+      {columns({{6, "I"}, {53, "CUS"}}), 'I', columns({{6, "I"}, {53, "CUS"}})},
+      {columns({{6, "O"}, {32, "NAME"}}), 'O', columns({{6, "O"}, {32, "XAME"}})},
+      {columns({{6, "O"}, {32, "NAM"}}), 'O', columns({{6, "O"}, {32, "NAM"}})},
+      {columns({{6, "C"}, {32, "NAME"}, {53, "CUSTNO"}}), 'C',
+       columns({{6, "C"}, {32, "NAME"}, {53, "CUSTNO"}})},
+      {columns({{6, "O*"}, {32, "NAME"}}), 'O', columns({{6, "O*"}, {32, "NAME"}})},
+      {columns({{5, "+O"}, {32, "NAME"}}), 'O', columns({{5, "+O"}, {32, "NAME"}})},
+      {columns({{6, "A"}, {32, "NAME"}}), 'O', columns({{6, "A"}, {32, "NAME"}})},
+  };
+  for (const Case& c : cases) {
+    StmtLine line(c.line);
+    applyPrefix(line, 'X', c.type);
+    EXPECT_EQ(std::string(line.trimmed()), c.expected) << c.line;
+  }
+  StmtLine line(columns({{6, "I"}, {53, "CUSTNO"}}));
+  applyPrefix(line, ' ', 'I');
+  EXPECT_EQ(line.get(53, 58), "CUSTNO");
+}
+
+TEST(Selection, ByFormType) {
+  EXPECT_TRUE(selectsLine(' ', 'F'));
+  EXPECT_TRUE(selectsLine('C', 'C'));
+  EXPECT_FALSE(selectsLine('C', 'I'));
+  EXPECT_FALSE(selectsLine('C', 'A'));  // "A" lines go with input and output lines only
+  EXPECT_TRUE(selectsLine('I', 'A'));
+  EXPECT_TRUE(selectsLine('O', 'A'));
+  EXPECT_FALSE(selectsLine('I', 'O'));
+  // A taken line keeps its own form type; an "A" line takes the selected
+  // input or output type, else the caller's.
+  EXPECT_EQ(memberLineType('C', 'C', 'C'), 'C');
+  EXPECT_EQ(memberLineType('I', 'C', 'I'), 'I');
+  EXPECT_EQ(memberLineType('A', 'C', 'I'), 'I');
+  EXPECT_EQ(memberLineType('A', 'O', 'O'), 'O');
+  EXPECT_EQ(memberLineType('A', 'C', ' '), 'C');
+}
+
+// The record a definition stores: the line's columns 5-74, then the key.
+std::string stored(std::string_view line, std::string_view key) {
+  std::string rec(line.substr(0, std::min<std::size_t>(line.size(), 74)));
+  rec.resize(80, ' ');
+  rec.replace(0, 4, "    ");
+  rec += key;
+  rec.resize(96, ' ');
+  return rec;
+}
+
+std::string endRecord(std::string_view key) {
+  std::string rec = "$$$";
+  rec.resize(80, ' ');
+  rec += key;
+  rec.resize(96, ' ');
+  return rec;
+}
+
+TEST(Definition, StoresTheMacroLineTheBodyAndAnEndRecord) {
+  ScanHarness h;
+  std::string macro = columns({{1, "0010"}, {5, "+C"}, {8, "FOO\tMACRO A"}, {75, "IDENT1"}});
+  std::string body1 = columns({{1, "0011"}, {6, "C"}, {28, "MOVE"}, {33, "&1"}, {43, "X"}});
+  std::string body2 = columns({{5, "+C"}, {8, "ADD &2 X"}});
+  Lines out = h.run({macro, body1, body2, columns({{5, "+C"}, {8, "MEND"}})});
+  EXPECT_TRUE(out.empty());
+  const auto& lib = h.library();
+  ASSERT_EQ(lib.size(), 4u);
+  // The MACRO line as read (its tab kept), positions 1-4 blank; the body
+  // lines after tab expansion; the end record in place of MEND.
+  EXPECT_EQ(lib.at("FOO     0001"), stored(macro, "FOO     0001"));
+  EXPECT_EQ(lib.at("FOO     0002"), stored(body1, "FOO     0002"));
+  EXPECT_EQ(lib.at("FOO     0003"), stored(body2, "FOO     0003"));
+  EXPECT_EQ(lib.at("FOO     0004"), endRecord("FOO     0004"));
+  // Progress: each record shows the number of the member record stored
+  // before it.
+  EXPECT_EQ(h.console().substr(h.console().find("0001:")),
+            "0001:0000\r0002:0001\r0003:0002\r0004:0003\r");
+}
+
+TEST(Definition, ARedefinitionRewritesInPlaceAndLeavesLongerRemains) {
+  ScanHarness h;
+  // An earlier definition of five records, with text in 75-80.
+  for (int n = 1; n <= 5; ++n) {
+    std::string old = columns({{6, "C"}, {8, "OLD LINE " + std::to_string(n)}, {75, "OLDID"}});
+    h.addRecord("BAR", n, old);
+  }
+  std::string fifth = h.library().at("BAR     0005");
+  h.run({columns({{5, "+C"}, {8, "BAR MACRO"}}), columns({{6, "C"}, {28, "NEW"}}),
+         columns({{5, "+C"}, {8, "MEND"}})});
+  const auto& lib = h.library();
+  ASSERT_EQ(lib.size(), 5u);
+  std::string first = lib.at("BAR     0001");
+  EXPECT_EQ(first.substr(0, 74), StmtLine(columns({{5, "+C"}, {8, "BAR MACRO"}})).get(1, 74));
+  EXPECT_EQ(first.substr(74, 6), "OLDID ");  // positions the definition does not name are kept
+  EXPECT_EQ(lib.at("BAR     0002").substr(0, 80),
+            StmtLine(columns({{6, "C"}, {28, "NEW"}, {75, "OLDID"}})).text());
+  // The end record keeps the old line after its "$$$".
+  std::string end = lib.at("BAR     0003");
+  EXPECT_EQ(end.substr(0, 3), "$$$");
+  EXPECT_EQ(end.substr(3, 77),
+            StmtLine(columns({{6, "C"}, {8, "OLD LINE 3"}, {75, "OLDID"}})).get(4, 80));
+  EXPECT_EQ(lib.at("BAR     0004").substr(7, 10), "OLD LINE 4");
+  EXPECT_EQ(lib.at("BAR     0005"), fifth);
+}
+
+TEST(Definition, AnotherFormTypeEndsItWithError11) {
+  ScanHarness h;
+  Lines out =
+      h.run({columns({{5, "+C"}, {8, "FOO MACRO"}}), columns({{6, "A"}, {8, "ANY"}}),
+             columns({{6, "I"}, {7, "INPUT   AA  01"}}), columns({{5, "+C"}, {8, "MEND"}})});
+  // The A line is stored; the I line is reported, not stored, and ends the
+  // definition; MEND is then a statement outside any member.
+  EXPECT_EQ(out, (Lines{columns({{6, "I"}, {7, "INPUT   AA  01"}}),
+                        columns({{1, "K R VC"}, {28, "MOVE 'ERR# 111'#0003"}}),
+                        columns({{6, "C"}, {8, "MEND"}}),
+                        columns({{1, "K R VC"}, {28, "MOVE 'ERR# 117'#0004"}})}));
+  EXPECT_EQ(h.library().size(), 2u);
+  EXPECT_EQ(h.library().count("FOO     0003"), 0u);
+  EXPECT_NE(h.console().find("     IINPUT   AA  01\r\nERROR 111\r\n"), std::string::npos);
+}
+
+TEST(Definition, AMacroLineOfFormTypeATakesAnyLineAndADataPartWhole) {
+  ScanHarness h;
+  std::string data = columns({{1, "0012003400560078"}, {75, "TABLE1"}});
+  h.run({columns({{5, "+A"}, {8, "ANY MACRO"}}), columns({{1, "0002"}, {6, "F"}, {7, "FILE"}}),
+         columns({{6, "I"}, {7, "FILE"}}), "**", data, columns({{5, "+C"}, {8, "MEND"}})});
+  const auto& lib = h.library();
+  EXPECT_EQ(lib.size(), 6u);
+  EXPECT_EQ(lib.at("ANY     0002").substr(0, 7), "     FF");
+  // From the "**" line on the lines are data: stored whole, so that the data
+  // part can be found and its columns 1-4 and 75-80 are not lost.
+  EXPECT_EQ(lib.at("ANY     0004").substr(0, 80), StmtLine("**").text());
+  EXPECT_EQ(lib.at("ANY     0005").substr(0, 80), StmtLine(data).text());
+  EXPECT_EQ(lib.at("ANY     0006").substr(0, 3), "$$$");
+  EXPECT_FALSE(h.state().pass.dataSection);  // a "**" line of a body opens no data section
+}
+
+TEST(Definition, LeftOpenAtTheEndItIsClosedAndReportedWithItsMacroLine) {
+  ScanHarness h;
+  h.run({columns({{6, "C"}, {28, "SETON"}, {54, "LR"}}), columns({{5, "+C"}, {8, "FOO\tMACRO"}}),
+         columns({{6, "C"}, {28, "MOVE"}})});
+  endRun(h.state());
+  Lines out = h.run({});
+  EXPECT_EQ(out, (Lines{columns({{6, "C"}, {28, "SETON"}, {54, "LR"}}),
+                        columns({{6, "C"}, {8, "FOO"}, {17, "MACRO"}}),
+                        columns({{1, "K R VC"}, {28, "MOVE 'ERR# 112'#0002"}})}));
+  EXPECT_EQ(h.library().at("FOO     0003"), endRecord("FOO     0003"));
+  EXPECT_NE(h.console().find("    +C FOO\tMACRO\r\nERROR 112\r\n"), std::string::npos);
+}
+
+TEST(Call, AMissingCopyInsideAMemberEndsOnlyThatCall) {
+  ScanHarness h;
+  h.addRecord("OUTER", 1, columns({{5, "+C"}, {8, "COPY NOSUCH"}}));
+  h.addRecord("OUTER", 2, columns({{6, "C"}, {28, "MOVE"}}));
+  h.addRecord("OUTER", 3, columns({{5, "+C"}, {8, "MEND"}}));
+  h.addRecord("OUTER", 4, columns({{6, "C"}, {28, "AFTER"}}));
+  Lines out = h.run({columns({{5, "+C"}, {8, "OUTER"}})});
+  // The member's lines after the error still come from the member: they get
+  // the record number and "/", and MEND ends the member without error 17.
+  EXPECT_EQ(out,
+            (Lines{columns({{6, "C*"}, {8, "OUTER"}}), columns({{1, "0001/C"}, {8, "COPY NOSUCH"}}),
+                   columns({{1, "K R VC"}, {28, "MOVE 'ERR# 121'#0001"}}),
+                   columns({{1, "0001/C"}, {28, "MOVE"}})}));
+}
+
+TEST(Call, SelectedLinesKeepTheirFormTypeAndALinesTakeTheSelectedOne) {
+  ScanHarness h;
+  h.addRecord("SPECS", 1, columns({{6, "F"}, {7, "CUST    IF  F  80"}}));
+  h.addRecord("SPECS", 2, columns({{6, "I"}, {7, "CUST    AA  01"}}));
+  h.addRecord("SPECS", 3, columns({{6, "I"}, {44, "   6  10"}, {53, "CUSTNM"}}));
+  h.addRecord("SPECS", 4, columns({{6, "A"}, {44, "   1   5"}, {53, "CUSTNO"}}));
+  h.addRecord("SPECS", 5, columns({{6, "C"}, {28, "READ"}, {33, "CUST"}}));
+  Lines out = h.run({columns({{5, "+C"}, {8, "COPY SPECS SELECT-I PREFIX-X"}})});
+  EXPECT_EQ(out, (Lines{columns({{6, "C*"}, {8, "COPY SPECS SELECT-I PREFIX-X"}}),
+                        columns({{1, "0001/I"}, {7, "CUST    AA  01"}}),
+                        columns({{1, "0001/I"}, {44, "   6  10"}, {53, "XUSTNM"}}),
+                        columns({{1, "0001/I"}, {44, "   1   5"}, {53, "CUSTNO"}})}));
+}
+
+TEST(Call, ProgramIdentificationColumnsAreKeptOutOfTheSubstitution) {
+  ScanHarness h;
+  h.addRecord("M", 1, columns({{6, "C"}, {28, "MOVE"}, {33, "&1X"}, {43, "RES"}, {75, "&1ID"}}));
+  Lines out = h.run({columns({{5, "+C"}, {8, "M LONGVALUE"}})});
+  // The glued X follows the value; RES had too few blanks before it to come
+  // back. Columns 75-80 are neither searched nor overwritten.
+  EXPECT_EQ(out[1],
+            columns({{1, "0001/C"}, {28, "MOVE"}, {33, "LONGVALUEX"}, {50, "RES"}, {75, "&1ID"}}));
+}
+
+}  // namespace
+}  // namespace krv
