@@ -470,6 +470,13 @@ bool readMemberLine(ScanState& s) {
   return true;
 }
 
+void abandonExpansion(ScanState& s) {
+  s.pass.expanding = false;
+  s.pass.nestedPending = false;
+  s.members.nestDepth = 0;
+  s.members.prefixChar = ' ';
+}
+
 int runExpansionLoop(ScanState& s) {
   PassState& p = s.pass;
   MemberState& m = s.members;

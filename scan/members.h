@@ -90,6 +90,11 @@ bool readMemberLine(ScanState& s);
 // the number of member lines it took.
 int runExpansionLoop(ScanState& s);
 
+// A record abandoned at a halt (answer 1) in the middle of an expansion:
+// the expansion ends with it, so the next record is processed as a
+// SOURCE.DAT line again.
+void abandonExpansion(ScanState& s);
+
 // The steps that prepare a member line, for the expansion and for tests.
 //
 // Puts the values of `params` in place of the references (&1 ... &9, or

@@ -2,6 +2,7 @@
 
 #include "platform/date.h"
 #include "recfile/columns.h"
+#include "scan/members.h"
 #include "scan/processline.h"
 
 namespace krv {
@@ -52,6 +53,7 @@ void ScanPass::run() {
       state.queue.queueCount = 0;
       state.queue.queueMode = 0;
       state.errors.clear();
+      abandonExpansion(state);
     }
   }
   try {
