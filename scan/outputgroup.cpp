@@ -1,5 +1,7 @@
 #include "scan/outputgroup.h"
 
+#include <string>
+
 #include "scan/intermediate.h"
 #include "scan/scanstate.h"
 
@@ -22,7 +24,9 @@ Columns<10> indexedName(const Columns<4>& name, int repetition) {
       break;
     }
   }
-  ref.write(at, "," + digitField(static_cast<unsigned long>(repetition), 2));
+  std::string index = digitField(static_cast<unsigned long>(repetition), 2);
+  ref.put(at, ',');
+  if (at < Columns<10>::kSize) ref.write(at + 1, index);
   return ref;
 }
 

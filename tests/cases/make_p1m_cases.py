@@ -301,6 +301,15 @@ case("p1m_libsubs_at_end", [
     end=([made_up("SRDATE"), m(2, (6, "C"), (18, "SRDATE"), (28, "BEGSR")), m(2, (6, "C"), (28, "ENDSR"))],
          [1, 2, 3, 4, 5]))
 
+# The first "**" record comes before any O line: the library subroutines
+# stand before it, outside the data section.
+case("p1m_libsubs_before_data", [
+    (c((6, "C"), (28, "EXSR"), (33, "SRDATE")), [c((6, "C"), (28, "EXSR"), (33, "SRDATE"))], []),
+    ("**", [made_up("SRDATE"), m(2, (6, "C"), (18, "SRDATE"), (28, "BEGSR")), m(2, (6, "C"), (28, "ENDSR")),
+            "**"], [1, 2, 3, 4, 5], 0),  # the record's own line then starts from 0
+    (c((6, "C"), (28, "EXSR"), (33, "SREDIT")), [c((6, "C"), (28, "EXSR"), (33, "SREDIT"))], []),
+], copyin=libs)
+
 # Repeated output groups. The group's lines are kept as comments ("*" in
 # column 7, column 44 blank); its generated lines follow before the next
 # ordinary line, a second head, a "**" record or the end of the run.
