@@ -60,6 +60,13 @@ inline std::string calc(std::string_view op, std::string_view f2 = {}, std::stri
   return std::string(r.trimmed());
 }
 
+// A record with text written at a column over another one.
+inline std::string place(std::string_view base, int col, std::string_view text) {
+  Columns<80> r(base);
+  r.write(col, text);
+  return std::string(r.trimmed());
+}
+
 // A comment line of the calculations.
 inline std::string comment(std::string_view text) {
   Columns<80> r;
