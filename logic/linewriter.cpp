@@ -130,6 +130,7 @@ void LogicPass::emitLine(LogicPass& p, CalcLine& line) {
   if (!applyOperationRules(p, work)) return;
   work.put(6, 'C');
   if (isBlankChar(work.at(7))) work.set(7, 8, p.writer.ctlLevel.text());
+  p.writer.lastWritten = Columns<80>(work.text());
   work.set(1, 4, sequenceText(p));
   work.put(5, ' ');
   p.output(work.trimmed());

@@ -48,7 +48,7 @@ struct WriterState {
   bool srEndLabelUsed = false;  // an exit to srEndLabel was written since the latest BEGSR
   bool exitAllSeen = false;     // an "&END" was resolved since the block level was last 1
   int sequence = 0;             // numbered lines written so far, shown modulo 10000
-  Columns<80> lastWritten;      // the last record written as a copied line, before numbering
+  Columns<80> lastWritten;      // the last numbered line written, before its number
 };
 
 // One entry of blockStack.
