@@ -333,7 +333,9 @@ void analyseStatement(Analyser& a) {
   a.pos = KeywordPositions{};
   a.tokenCount = 0;
   Scan s(a);
-  s.col = a.shortStart ? 3 : 8;
+  // A "+" in column 8 marks the line as a statement just as one in column
+  // 5 does; the text then begins after it.
+  s.col = a.shortStart ? 3 : (a.stmtLine.at(8) == '+' ? 9 : 8);
   a.blockVerb = false;
   if (a.isContinuation) {
     a.blockVerb = true;

@@ -41,6 +41,8 @@ def mixed_lines():
         "IF FIELDA EQ FIELDB", "ADD A B C 5.2H", "ELSE", "MOVE X Y", "ENDIF",
         "DO 10 TIMES", "Z-ADD 0 COUNT 50", "ENDDO", "SELECT", "CASE CODE EQ 'A'",
         "SETON 50 51 52", "ENDSEL", "LOOP", "EXITIF COUNT GT 99", "ENDLOOP",
+        "LEVEL L1 USING 60", "READ INFILE EOF-61", "SRCH LOKUP TAB USING IX",
+        "CALC BEGSR SAVE 50 51", "ENDSR", "DS AMT 5 2 P",
     ]
     n = 0
     while True:

@@ -1,6 +1,7 @@
 #include "scan/display.h"
 
 #include "recfile/columns.h"
+#include "scan/scanstate.h"
 
 namespace krv {
 
@@ -27,6 +28,13 @@ void writeProgress(ScreenFile& screen, int lineNumber, int memberSeq) {
 void writeErrorLines(ScreenFile& screen, std::string_view errorText, int errorNumber) {
   screen.writeLine(errorText.substr(0, 74));
   screen.writeLine("ERROR 1" + digitField(static_cast<unsigned long>(errorNumber), 2));
+}
+
+void reportError(ScanState& s) {
+  int number = s.errors.errorNumber;
+  writeErrorLines(s.screen, s.pass.errorText.text(), number);
+  s.writeSource(s.analyser.stmtLine);
+  s.writeRecord(errorForm(s.pass.errorForm, number, s.pass.lineNumber, s.lines.ctlLevel.text()));
 }
 
 }  // namespace krv

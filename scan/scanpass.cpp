@@ -1,14 +1,25 @@
 #include "scan/scanpass.h"
 
-#include "scan/display.h"
+#include "platform/date.h"
+#include "recfile/columns.h"
+#include "scan/processline.h"
 
 namespace krv {
 
-RecordKind recordKind(const StmtLine& line) {
-  if (line.get(1, 2) == "//") return RecordKind::Control;
-  if (line.get(1, 2) == "**") return RecordKind::DataStart;
-  return RecordKind::Spec;
-}
+ScanPass::ScanPass(ScreenFile& s, HaltPrompt& h)
+    : screen(s),
+      halt(h),
+      source("SOURCE.DAT", h),
+      rpgpgm("RPGPGM.DAT", h),
+      state(
+          s, [this](const Record& rec) { rpgpgm.write(rec.text()); },
+          [this](std::string_view key, std::string& record) {
+            int status = macros.readByKey(key, record);
+            if (status == KeyedFile::kFound) return true;
+            if (status != KeyedFile::kNotFound)
+              HaltPrompt::endOrSkip(halt.show(status, "MACROS", AnswerSet::End));
+            return false;
+          }) {}
 
 void ScanPass::openFiles() {
   // In this order; a failing open stops before the later files are touched,
@@ -26,50 +37,36 @@ void ScanPass::openFiles() {
   files.opened([this] { screen.close(); });
 }
 
-RecordContext ScanPass::context() const {
-  RecordContext ctx;
-  ctx.lineNumber = lineNumber;
-  ctx.expanding = expanding;
-  ctx.dataSection = dataSection;
-  ctx.controlRecord = kind == RecordKind::Control;
-  return ctx;
-}
-
-void ScanPass::writeSource(const StmtLine& line) {
-  rpgpgm.write(sourceForm(line, context()).text());
-}
-
-void ScanPass::processLine() {
-  writeSource(stmtLine);
-}
-
 void ScanPass::run() {
   Record record;
   for (;;) {
     try {
       if (!source.read(record)) break;
-      lineNumber = (lineNumber + 1) % 10000;
-      if (!firstRecordDone) {
-        writeBanner(screen);
-        firstRecordDone = true;
-      }
-      writeProgress(screen, lineNumber, memberSeq);
-      stmtLine = StmtLine(record.get(1, 80));
-      kind = recordKind(stmtLine);
-      if (kind == RecordKind::DataStart) dataSection = true;
-      memberSeq = 0;
-      processLine();
+      processRecord(state, record);
     } catch (const SkipRecord&) {
+      // The rest of the record's work is abandoned, lines queued for it too.
+      state.queue.queueCount = 0;
+      state.queue.queueMode = 0;
+      state.errors.clear();
     }
+  }
+  try {
+    endRun(state);
+  } catch (const SkipRecord&) {
   }
 }
 
-int runScan() {
-  ScreenFile screen;
-  HaltPrompt halt(screen);
+std::string runDateText() {
+  platform::Date d = platform::today();
+  return digitField(static_cast<unsigned long>(d.month), 2) +
+         digitField(static_cast<unsigned long>(d.day), 2) +
+         digitField(static_cast<unsigned long>(d.year % 100), 2);
+}
+
+int runScan(ScreenFile& screen, HaltPrompt& halt) {
   ScanPass pass(screen, halt);
   try {
-    writeStartLine(screen);
+    startRun(pass.state, runDateText());
     pass.openFiles();
     pass.run();
   } catch (const EndRun&) {
@@ -77,6 +74,12 @@ int runScan() {
   pass.files.closeAll();
   screen.flush();
   return 0;
+}
+
+int runScan() {
+  ScreenFile screen;
+  HaltPrompt halt(screen);
+  return runScan(screen, halt);
 }
 
 }  // namespace krv

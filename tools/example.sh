@@ -5,9 +5,10 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 dir=${1:-build}
+./tools/setup.sh build
 gen=()
 command -v ninja >/dev/null 2>&1 && gen=(-G Ninja)
-cmake -S . -B "$dir" "${gen[@]}" >/dev/null
+cmake -S . -B "$dir" "${gen[@]}" -DKRV_TESTS=OFF >/dev/null
 cmake --build "$dir" -j "$(nproc)"
 bin=$(pwd)/$dir/bin
 rm -rf out/example && mkdir -p out/example

@@ -152,6 +152,10 @@ const Row kRows[] = {
     {". A NOTE", "n=0 comment=[ A NOTE]"},
     {"          . A NOTE", "n=0 comment=[ A NOTE]"},
 
+    // A "+" written in column 8 is the statement mark, not part of the text.
+    {"+IF A EQ B", "IF|A|EQ|B n=4 IfOperand=2 CondStart=2 Cond=3 verb=1IF#I blockVerb opStart=2"},
+    {"+ ADD A B", "ADD|A|B n=3"},
+
     // Flags.
     {"MEND", "MEND n=1", kFirstTokenOnly},
     {"IF A EQ B", "IF n=1 IfOperand=2 CondStart=2", kFirstTokenOnly},

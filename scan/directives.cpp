@@ -1,0 +1,231 @@
+#include "scan/directives.h"
+
+#include <string>
+
+#include "scan/emitline.h"
+#include "scan/members.h"
+#include "scan/scanstate.h"
+
+namespace krv {
+
+namespace {
+
+bool isDigit(char c) {
+  return c >= '0' && c <= '9';
+}
+
+// An exact comparison of a whole token with a word.
+bool tokenIs(const Token& t, std::string_view word) {
+  return sameLeading(t.text(), word, 10);
+}
+
+// "'d'" in columns 33-42: the bit that a BITON or TESTB line names.
+void putBit(CalcLine& c, int bit) {
+  std::string text = "' '";
+  text[1] = static_cast<char>('0' + bit);
+  c.set(calc::kFactor2, text);
+}
+
+}  // namespace
+
+void clearSavedIndicators(DirectiveState& d) {
+  for (auto& ind : d.savedInds) ind.clear();
+}
+
+Columns<4> tokenAsNumber(DirectiveState& d, int slotNumber, const Token& token) {
+  Columns<10>& last = d.lastNumber[static_cast<std::size_t>(slotNumber)];
+  if (isDigit(token.at(1))) {
+    // The first nine characters up to the first blank, without leading zeros.
+    std::string_view digits = token.get(1, 9);
+    std::size_t end = 0;
+    while (end < digits.size() && !isBlankChar(digits[end])) ++end;
+    digits = digits.substr(0, end);
+    while (!digits.empty() && digits.front() == '0') digits.remove_prefix(1);
+    if (digits.empty()) digits = "0";
+    last.clear();
+    last.set(11 - static_cast<int>(digits.size()), 10, digits);
+  }
+  return Columns<4>(last.get(7, 10));
+}
+
+void levelDirective(ScanState& s) {
+  Analyser& a = s.analyser;
+  int using_ = a.pos.posUsing;
+  if (using_ > 0) a.workIndicator.set(1, 2, a.slotOrBlank(using_).get(1, 2));
+  if (using_ == 2) {
+    s.lines.ctlLevel.clear();
+  } else {
+    s.lines.ctlLevel.set(1, 2, a.slotOrBlank(2).get(1, 2));
+  }
+  s.writeSource(a.stmtLine);  // phase two sees the LEVEL statement too
+}
+
+void begsrDirective(ScanState& s) {
+  Analyser& a = s.analyser;
+  DirectiveState& d = s.directives;
+  CalcLine& c = a.calcLine;
+  c.clear();
+  c.set(calc::kFactor1, a.slot(1).text());
+  c.set(calc::kOperation, "BEGSR");
+  emitLine(s);
+  if (a.pos.posSave == 0) return;
+
+  // The save field: the subroutine name with X at its first blank, at most
+  // in position 6, so CALC gives CALCX and SUBRTN gives SUBRTX.
+  Columns<10> name(c.get(calc::kFactor1));
+  int at = 6;
+  for (int i = 1; i <= 6; ++i) {
+    if (isBlankChar(name.at(i))) {
+      at = i;
+      break;
+    }
+  }
+  name.put(at, 'X');
+  d.saveField.set(1, 6, name.get(1, 6));
+  clearSavedIndicators(d);
+
+  // Clear every bit of the one-character field (and define it, length 1).
+  c.clear();
+  c.set(calc::kOperation, "BITOF");
+  c.set(33, 42, "'01234567'");
+  c.set(calc::kResult, d.saveField.text());
+  c.put(51, '1');
+  emitLine(s);
+
+  // Then one BITON per saved indicator; columns 5-8 stay as emitLine left them.
+  c.put(32, 'N');
+  c.blank(35, 42);
+  int k = 0;
+  for (int slot = a.pos.posSave; slot <= Analyser::kSlots; ++slot) {
+    const Token& t = a.slot(slot);
+    if (t.isBlank()) break;
+    if (++k > DirectiveState::kSavedMax) {
+      s.errors.record(99);
+      return;
+    }
+    d.savedInds[static_cast<std::size_t>(k - 1)].set(1, 2, t.get(1, 2));
+    c.set(10, 11, t.get(1, 2));
+    putBit(c, k - 1);
+    emitLine(s);
+  }
+}
+
+void endsrDirective(ScanState& s) {
+  Analyser& a = s.analyser;
+  DirectiveState& d = s.directives;
+  CalcLine& c = a.calcLine;
+  Token label;
+  if (!tokenIs(a.slot(1), "ENDSR")) label = a.slot(1);
+
+  if (d.savedInds[0].isBlank()) {  // no SAVE: emitLine splits a labelled ENDSR itself
+    c.clear();
+    c.set(calc::kFactor1, label.text());
+    c.set(calc::kOperation, "ENDSR");
+    emitLine(s);
+    return;
+  }
+  if (!label.isBlank()) {
+    c.clear();
+    c.set(calc::kFactor1, label.text());
+    c.set(calc::kOperation, "TAG  ");
+    emitLine(s);
+  }
+  // Each saved indicator comes back from its bit of the save field.
+  c.clear();
+  c.set(calc::kOperation, "TESTB");
+  c.set(calc::kResult, d.saveField.text());
+  for (int k = 0; k < DirectiveState::kSavedMax; ++k) {
+    const Columns<2>& ind = d.savedInds[static_cast<std::size_t>(k)];
+    if (ind.isBlank()) break;
+    putBit(c, k);
+    c.set(calc::kEqual, ind.text());
+    emitLine(s);
+  }
+  c.clear();
+  c.set(calc::kOperation, "ENDSR");
+  emitLine(s);  // which empties the saved indicators
+}
+
+void fieldDirective(ScanState& s) {
+  Analyser& a = s.analyser;
+  DirectiveState& d = s.directives;
+  StmtLine& line = a.stmtLine;
+  a.analyseMark = false;  // the field line is passed on as an ordinary line
+  line.clear();
+  line.put(6, s.lines.specType);
+
+  // A format letter written in place of the decimals or the length goes to token 6.
+  for (int n : {4, 5}) {
+    if (tokenIs(a.slot(n), "P") || tokenIs(a.slot(n), "B")) {
+      a.slot(6) = a.slot(n);
+      a.slot(n).clear();
+    }
+  }
+  if (sameLeading(a.slot(1).get(1, 8), "DS", 8)) {
+    // DS lays the field out after the end position of the last field line.
+    unsigned long end = readDigitField(s.lines.endPos.text());
+    unsigned long length = readDigitField(tokenAsNumber(d, 3, a.slot(3)).text());
+    a.slot(5) = a.slot(4);
+    a.slot(4) = Token(digitField(end + length, 4));
+    a.slot(3) = Token(digitField(end + 1, 4));
+  }
+  char prefix = s.members.prefixChar;
+  if (s.lines.specType == 'I') {
+    line.set(53, 58, a.slot(2).get(1, 6));
+    line.put(52, a.slot(5).at(1));
+    line.set(48, 51, tokenAsNumber(d, 4, a.slot(4)).text());
+    line.set(44, 47, tokenAsNumber(d, 3, a.slot(3)).text());
+    line.put(43, a.slot(6).at(1));
+    if (prefix != ' ' && !isBlankChar(line.at(56))) line.put(53, prefix);
+  } else {
+    line.set(32, 37, a.slot(2).get(1, 6));
+    line.set(40, 43, tokenAsNumber(d, 4, a.slot(4)).text());
+    line.put(44, a.slot(6).at(1));
+    if (prefix != ' ' && !isBlankChar(line.at(35))) line.put(32, prefix);
+  }
+  emitLine(s);  // which takes the field's end position as the new endPos
+}
+
+void mendDirective(ScanState& s) {
+  if (s.pass.expanding) {
+    s.pass.memberSeq = 998;  // the next record read is 0999, which ends the member
+  } else {
+    s.errors.record(17);
+  }
+}
+
+void dispatchDirective(ScanState& s) {
+  StmtLine aside = s.analyser.stmtLine;
+  switch (s.analyser.opClass) {
+    case directive::kEndsr:
+      endsrDirective(s);
+      break;
+    case directive::kLevel:
+      levelDirective(s);
+      break;
+    case directive::kCall:
+      setUpCall(s);
+      break;
+    case directive::kMend:
+      mendDirective(s);
+      break;
+    case directive::kField:
+      fieldDirective(s);
+      break;
+    case directive::kBegsr:
+      begsrDirective(s);
+      break;
+    case directive::kMacro:
+      if (s.pass.expanding) {
+        applyPrototypeDefaults(s);
+      } else {
+        startDefinition(s);
+      }
+      break;
+    default:
+      break;
+  }
+  s.analyser.stmtLine = aside;
+}
+
+}  // namespace krv

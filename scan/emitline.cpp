@@ -1,0 +1,147 @@
+#include "scan/emitline.h"
+
+#include <cstring>
+#include <string_view>
+
+#include "scan/directives.h"
+#include "scan/libsubs.h"
+#include "scan/outputgroup.h"
+#include "scan/scanstate.h"
+
+namespace krv {
+
+namespace {
+
+constexpr char kCommentMark = '*';  // column 7 of a comment line
+
+// Columns 5-8 and the substitution of a generated line, before it is written.
+void prepareGenerated(ScanState& s, CalcLine& c) {
+  c.set(5, 6, "-C");
+  if (isBlankChar(c.at(7))) c.set(calc::kControlLevel, s.lines.ctlLevel.text());
+  substitutePgmIdAndDate(c.data(), CalcLine::kSize, calc::kFactor1.from, s.lines);
+}
+
+// The rules by operation (columns 28-32, compared on all five columns).
+void applyOperationRules(ScanState& s, CalcLine& c, bool generated) {
+  std::string_view op = c.get(calc::kOperation);
+  LineState& l = s.lines;
+  if (op == "EXSR ") {
+    markCalled(s.library, c.get(calc::kFactor2));
+  } else if (op == "BEGSR") {
+    l.ctlLevel.set(1, 2, "SR");
+    markDefined(s.library, c.get(calc::kFactor1));
+  } else if (op == "DEBUG") {
+    c.set(33, 39, l.printerFile.text());
+  } else if (op == "DSPLY" || op == "ACQ  " || op == "REL  ") {
+    c.set(33, 39, l.displayFile.text());
+  } else if (op == "CHAIN") {
+    if (isBlankChar(c.at(54))) c.set(calc::kHigh, s.analyser.workIndicator.text());
+  } else if (op == "READ ") {
+    if (isBlankChar(c.at(58))) c.set(calc::kEqual, s.analyser.workIndicator.text());
+  } else if (op == "LOKUP") {
+    if (c.isBlank(calc::kResulting)) c.set(calc::kEqual, s.analyser.workIndicator.text());
+  } else if (op == "ENDSR") {
+    clearSavedIndicators(s.directives);
+    if (!c.isBlank(calc::kFactor1)) {
+      // A labelled ENDSR: the label gets a TAG line of its own first.
+      CalcLine tag = c;
+      tag.set(calc::kOperation, "TAG  ");
+      if (generated) prepareGenerated(s, tag);
+      s.writeGenerated(tag);
+      c.blank(18, 25);
+    }
+  }
+}
+
+// The control level that generated lines take from ordinary calculations.
+void applyControlLevelRule(LineState& l, const CalcLine& c) {
+  char col7 = c.at(7);
+  if (isBlankChar(col7) || col7 == 'L' || col7 == 'S') l.ctlLevel.set(1, 2, c.get(7, 8));
+}
+
+void finalWrite(ScanState& s) {
+  StmtLine& line = s.analyser.stmtLine;
+  expandPendingGroup(s);
+  substitutePgmIdAndDate(line.data(), StmtLine::kSize, 7, s.lines);
+  s.writeSource(line);
+}
+
+void emitGenerated(ScanState& s) {
+  CalcLine& c = s.analyser.calcLine;
+  if (c.at(7) != kCommentMark) applyOperationRules(s, c, true);
+  prepareGenerated(s, c);
+  s.writeGenerated(c);
+}
+
+void emitOrdinary(ScanState& s) {
+  StmtLine& line = s.analyser.stmtLine;
+  LineState& l = s.lines;
+  if (line.at(7) == kCommentMark) {  // the user's text: nothing is set or completed
+    finalWrite(s);
+    return;
+  }
+  switch (line.at(6)) {
+    case 'C': {
+      CalcLine c(line.get(1, 74));
+      applyControlLevelRule(l, c);
+      applyOperationRules(s, c, false);
+      line.set(1, 74, c.text());
+      break;
+    }
+    case 'F': {
+      std::string_view device = line.get(40, 46);
+      if (device == "PRINTER") {
+        l.printerFile.set(1, 7, line.get(7, 13));
+      } else if (device == "CRT77  " || device == "KEYBORD" || device == "WORKSTN") {
+        l.displayFile.set(1, 7, line.get(7, 13));
+      }
+      break;
+    }
+    case 'I':
+      l.specType = 'I';
+      l.endPos.set(1, 4, line.get(48, 51));
+      break;
+    case 'O':
+      l.specType = 'O';
+      l.endPos.set(1, 4, line.get(40, 43));
+      if (line.at(44) == '+') {  // a line of a repeated output group, kept as a comment
+        takeGroupLine(s);
+        line.put(7, kCommentMark);
+        line.put(44, ' ');
+        s.writeSource(line);
+        return;
+      }
+      break;
+    default:
+      break;
+  }
+  finalWrite(s);
+}
+
+}  // namespace
+
+void substitutePgmIdAndDate(char* line, int length, int from, const LineState& lines) {
+  if (from > length) return;
+  char* amp = static_cast<char*>(
+      std::memchr(line + from - 1, '&', static_cast<std::size_t>(length - from + 1)));
+  if (amp == nullptr) return;
+  if (amp + 6 > line + length) return;  // too near the end for a word of five after it
+  std::string_view word(amp + 1, 5);
+  if (word == "PGMID") {
+    std::memcpy(amp, lines.programId.data(), 6);
+  } else if (word == "CDATE") {
+    std::memcpy(amp, lines.runDate.data(), 6);
+  }
+}
+
+void emitLine(ScanState& s) {
+  if (s.pass.dataSection) {
+    finalWrite(s);
+  } else if (s.analyser.analyseMark) {
+    emitGenerated(s);
+  } else {
+    emitOrdinary(s);
+  }
+}
+
+}  // namespace krv

@@ -1,0 +1,34 @@
+#include "scan/exptab.h"
+
+#include <cstring>
+#include <vector>
+
+namespace krv {
+
+void EXPTAB(char* line, std::size_t n) {
+  std::size_t last = n;  // one past the last non-blank character
+  while (last > 0 && line[last - 1] == ' ') --last;
+  if (std::memchr(line, '\t', last) == nullptr) return;  // the common case: nothing moves
+
+  char out[256];
+  std::vector<char> big;
+  char* o = out;
+  if (n > sizeof out) {
+    big.assign(n, ' ');
+    o = big.data();
+  } else {
+    std::memset(o, ' ', n);
+  }
+  std::size_t k = 0;  // columns filled
+  for (std::size_t i = 0; i < last && k < n; ++i) {
+    if (line[i] == '\t') {
+      k += 8 - k % 8;  // a tab at a stop still writes 8 blanks
+      if (k > n) k = n;
+    } else {
+      o[k++] = line[i];
+    }
+  }
+  std::memcpy(line, o, n);
+}
+
+}  // namespace krv

@@ -1,0 +1,20 @@
+// EXPTAB: the tab characters of a source line become blanks up to the next
+// tab stop, before any column of the line is read. Stops are every 8
+// columns, so the character after a tab lands in column 9, 17, 25, ... 73.
+#pragma once
+
+#include <cstddef>
+
+#include "analyser/calcline.h"
+
+namespace krv {
+
+// Expands the tabs of the n characters at `line` in place. Trailing blanks
+// are not examined; text pushed beyond the last column is lost.
+void EXPTAB(char* line, std::size_t n);
+
+inline void EXPTAB(StmtLine& line) {
+  EXPTAB(line.data(), StmtLine::kSize);
+}
+
+}  // namespace krv

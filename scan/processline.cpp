@@ -1,0 +1,161 @@
+#include "scan/processline.h"
+
+#include "scan/directives.h"
+#include "scan/display.h"
+#include "scan/emitline.h"
+#include "scan/exptab.h"
+#include "scan/libsubs.h"
+#include "scan/members.h"
+#include "scan/outputgroup.h"
+#include "scan/scanstate.h"
+#include "scan/statement.h"
+
+namespace krv {
+
+namespace {
+
+bool isDataLine(const StmtLine& line) {
+  return line.get(1, 2) == "**";
+}
+
+// The error report of a line: what was queued for it is dropped; the echo
+// has column 5 blank, except on a "**" line.
+void reportLineError(ScanState& s, bool dataLine) {
+  s.queue.queueCount = 0;
+  if (!dataLine) s.analyser.stmtLine.put(5, ' ');
+  reportError(s);
+  s.errors.clear();
+}
+
+// The last step of every line that was not cut short by an error 14 or 15.
+void endLine(ScanState& s, bool dataLine) {
+  s.analyser.isContinuation = s.analyser.continuesNext;
+  if (s.errors.errorSet) reportLineError(s, dataLine);
+}
+
+void firstRecord(ScanState& s) {
+  writeBanner(s.screen);
+  s.lines.specType = 'I';
+  s.lines.endPos.set(1, 4, "0001");
+  s.analyser.workIndicator.set(1, 2, "L9");
+  s.queue.queueCapacity = LineQueue::kSize;
+  s.analyser.quoteChar = '\'';
+  s.pass.defineMode = false;
+  s.pass.firstRecordDone = true;
+}
+
+}  // namespace
+
+void startRun(ScanState& s, std::string_view runDate) {
+  s.lines.runDate.set(1, 6, runDate);
+  writeStartLine(s.screen);
+}
+
+void processLine(ScanState& s) {
+  Analyser& a = s.analyser;
+  PassState& p = s.pass;
+  StmtLine& line = a.stmtLine;
+  s.errors.clear();
+  a.continuesNext = false;
+  p.directiveFound = false;
+
+  bool dataLine = isDataLine(line);
+  a.analyseMark = line.at(5) == '+' || line.at(8) == '+';
+  p.isCalc = line.at(6) == 'C';
+  if (p.dataSection) {
+    a.analyseMark = false;
+    p.isCalc = false;
+  }
+  if (dataLine) a.analyseMark = p.sourceCopyRequest;
+  if (line.at(6) == 'H') s.lines.programId.set(1, 6, line.get(stmt::kProgramId));
+
+  if (!a.analyseMark && a.isContinuation) {
+    if (line.at(7) == '*') {
+      a.continuesNext = true;  // comment lines may stand between the lines of a condition
+    } else {
+      s.errors.record(14);
+      reportLineError(s, dataLine);
+      return;
+    }
+  }
+  if (!a.analyseMark && !dataLine) {
+    emitLine(s);
+    endLine(s, dataLine);
+    return;
+  }
+
+  a.shortStart = dataLine;
+  a.firstTokenOnly = p.defineMode;
+  analyseStatement(a);
+  if (a.continuesNext && a.pos.posAndDo > 0) {
+    s.errors.record(15);
+    reportLineError(s, dataLine);
+    return;
+  }
+  if (!a.isContinuation) statementStep(s);
+  if (dataLine && !p.directiveFound) {
+    emitLine(s);
+    endLine(s, dataLine);
+    return;
+  }
+  if (a.blockVerb) {
+    // Structured statements go on unchanged for phase two, which makes their
+    // lines; whatever was queued for them is dropped.
+    s.writeSource(line, true);
+    s.queue.queueCount = 0;
+  }
+  if (p.directiveFound) dispatchDirective(s);
+  if (!s.errors.errorSet) flushQueue(s.queue, a.calcLine);
+  endLine(s, dataLine);
+}
+
+void processRecord(ScanState& s, const Record& record) {
+  PassState& p = s.pass;
+  StmtLine& line = s.analyser.stmtLine;
+  p.lineNumber = (p.lineNumber + 1) % 10000;
+  if (!p.firstRecordDone) firstRecord(s);
+  writeProgress(s.screen, p.lineNumber, p.memberSeq);
+
+  line.set(1, 80, record.get(1, 80));
+  p.errorText.set(1, 74, record.get(1, 74));
+  EXPTAB(line);
+  p.sourceKind = recordKind(line);
+  p.sourceCopyRequest = line.get(1, 7) == "** COPY";
+
+  if (p.defineMode) {
+    storeDefinitionLine(s);
+  } else {
+    bool ordinary = p.sourceKind == RecordKind::Ordinary;
+    bool data = p.sourceKind == RecordKind::Data;
+    if (!s.library.builtinsDone && ((ordinary && line.at(6) == 'O') || (data && !p.dataSection)))
+      addLibrarySubroutines(s);
+    if (ordinary) p.errorForm = line.at(6) == 'I' || line.at(6) == 'O' ? line.at(6) : 'C';
+    if (data) {
+      expandPendingGroup(s);
+      p.dataSection = true;
+    }
+    p.nestedPending = false;
+    s.errors.clear();
+    p.memberSeq = 0;
+    processLine(s);
+    if (p.expanding) {
+      StmtLine callLine = line;
+      if (runExpansionLoop(s) == 0) {
+        s.errors.record(10);
+        line = callLine;
+      }
+    }
+  }
+  if (s.errors.errorSet) {
+    if (p.sourceKind != RecordKind::Data) line.put(5, ' ');
+    reportError(s);
+    s.errors.clear();
+  }
+}
+
+void endRun(ScanState& s) {
+  if (!s.library.builtinsDone) addLibrarySubroutines(s);
+  expandPendingGroup(s);
+}
+
+}  // namespace krv

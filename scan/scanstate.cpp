@@ -1,0 +1,39 @@
+#include "scan/scanstate.h"
+
+#include "scan/emitline.h"
+
+namespace krv {
+
+RecordKind recordKind(const StmtLine& line) {
+  std::string_view kind = line.get(1, 2);
+  if (kind == "//") return RecordKind::Control;
+  if (kind == "**") return RecordKind::Data;
+  return RecordKind::Ordinary;
+}
+
+ScanState::ScanState(ScreenFile& console, RecordSink sink, MemberReader reader)
+    : queue(errors, [this](CalcLine&) { emitLine(*this); }),
+      analyser(errors, queue),
+      screen(console),
+      writeRecord(std::move(sink)),
+      readMember(std::move(reader)) {}
+
+RecordContext ScanState::context(bool blockStatement) const {
+  RecordContext ctx;
+  ctx.lineNumber = pass.lineNumber;
+  ctx.expanding = pass.expanding;
+  ctx.dataSection = pass.dataSection;
+  ctx.blockVerb = blockStatement;
+  ctx.controlRecord = pass.sourceKind == RecordKind::Control;
+  return ctx;
+}
+
+void ScanState::writeSource(const StmtLine& line, bool blockStatement) {
+  writeRecord(sourceForm(line, context(blockStatement)));
+}
+
+void ScanState::writeGenerated(const CalcLine& line) {
+  writeRecord(generatedForm(line, context(false)));
+}
+
+}  // namespace krv

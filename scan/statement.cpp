@@ -1,0 +1,114 @@
+#include "scan/statement.h"
+
+#include <string>
+
+#include "scan/directives.h"
+#include "scan/scanstate.h"
+
+namespace krv {
+
+namespace {
+
+bool tokenIs(const Token& t, std::string_view word) {
+  return sameLeading(t.text(), word, 10);
+}
+
+// READ file EOF-nn: the end-of-file indicator is set off before the READ.
+void queueEofReset(Analyser& a) {
+  CalcLine& c = a.calcLine;
+  c.clear();
+  c.set(calc::kOperation, "SETOF");
+  c.set(calc::kHigh, a.slotOrBlank(a.pos.posCond + 1).get(1, 2));
+  queueLine(a.queue, c);
+}
+
+// name LOKUP array USING index: the index starts at 1, and the array is
+// searched from it (array,index).
+void queueLokupIndex(Analyser& a) {
+  CalcLine& c = a.calcLine;
+  const Token& index = a.slotOrBlank(a.pos.posUsing);
+  c.clear();
+  c.set(28, 33, "Z-ADD1");
+  c.set(calc::kResult, index.get(1, 6));
+  if (a.pos.posLength == a.pos.posUsing + 1) applyLengthToken(a);
+  queueLine(a.queue, c);
+
+  int arraySlot = a.pos.posLokup + 1;
+  if (arraySlot > Analyser::kSlots) return;
+  Token& array = a.slot(arraySlot);
+  for (int i = 1; i <= Token::kSize; ++i) {
+    if (isBlankChar(array.at(i))) {
+      array.put(i, ',');
+      if (i < Token::kSize) array.write(i + 1, index.get(1, 6));
+      break;
+    }
+  }
+}
+
+// Reads record 0001 of the member named by the first word.
+bool namesMember(ScanState& s, std::string_view firstWord) {
+  std::string key(firstWord);
+  key += "0001";
+  std::string record;
+  StmtLine aside = s.analyser.stmtLine;
+  bool found = s.readMember(key, record);
+  s.analyser.stmtLine = aside;
+  return found;
+}
+
+}  // namespace
+
+void statementStep(ScanState& s) {
+  Analyser& a = s.analyser;
+  PassState& p = s.pass;
+  p.directiveFound = false;
+  a.verbCode.clear();
+  a.condFlags = 0;
+  std::string_view firstWord = a.slot(1).get(1, 8);
+
+  if (a.blockVerb) {
+    a.verbCode.set(1, 2, a.verbInfo.get(2, 3));
+    return;
+  }
+  bool fieldStatement = sameLeading(firstWord, "DS", 8) || sameLeading(firstWord, "DD", 8);
+  if (!fieldStatement) {
+    if (sameLeading(firstWord, "READ", 8) && a.pos.posCond > 0 && a.pos.posDash == a.pos.posCond &&
+        tokenIs(a.slot(a.pos.posCond), "EOF")) {
+      queueEofReset(a);
+    } else if (a.pos.posLokup > 0 && a.pos.posUsing > 0) {
+      queueLokupIndex(a);
+    }
+    a.opStart = 1;
+    buildOperationLine(a);
+
+    if (a.stmtLine.get(1, 2) == "**") {  // only a data copy is recognised on a "**" line
+      p.directiveFound = !a.opAttributes.isBlank() && a.opClass > 0 && tokenIs(a.slot(1), "COPY");
+      return;
+    }
+    if (!a.opAttributes.isBlank()) {
+      p.directiveFound = a.opClass > 0;
+      return;
+    }
+    if (!a.commentText.isBlank() && Columns<8>(firstWord).isBlank()) {
+      CalcLine& c = a.calcLine;
+      c.clear();
+      c.put(7, '*');
+      c.set(9, 74, a.commentText.text());
+      queueLine(a.queue, c);
+      return;
+    }
+  }
+  // The first word names a member: a macro call. DS and DD that name no
+  // member are field statements.
+  if (namesMember(s, firstWord)) {
+    a.opClass = directive::kCall;
+    p.directiveFound = true;
+  } else if (fieldStatement) {
+    a.opClass = directive::kField;
+    p.directiveFound = true;
+  } else {
+    s.errors.record(16);
+  }
+}
+
+}  // namespace krv

@@ -1,0 +1,85 @@
+#include "scan/intermediate.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "scan_fixture.h"
+
+namespace krv {
+namespace {
+
+using testing::columns;
+
+std::string trimmed(const Record& rec) {
+  return std::string(rec.trimmed());
+}
+
+TEST(RecordForms, SourceFormKeepsPositionsOneToFiveOutsideMembers) {
+  StmtLine line("12345C           A         ADD  B         C");
+  RecordContext ctx;
+  ctx.lineNumber = 7;
+  EXPECT_EQ(trimmed(sourceForm(line, ctx)), "12345C           A         ADD  B         C");
+  ctx.dataSection = true;
+  ctx.expanding = true;  // no member marks in the data section
+  EXPECT_EQ(trimmed(sourceForm(line, ctx)), "12345C           A         ADD  B         C");
+}
+
+TEST(RecordForms, SourceFormInsideAMemberCarriesTheRecordNumberAndSlash) {
+  StmtLine line("12345C           A         ADD  B         C");
+  RecordContext ctx;
+  ctx.lineNumber = 12;
+  ctx.expanding = true;
+  EXPECT_EQ(trimmed(sourceForm(line, ctx)), "0012/C           A         ADD  B         C");
+  ctx.blockVerb = true;  // a structured statement keeps its "+"
+  EXPECT_EQ(trimmed(sourceForm(StmtLine("    +C IF A EQ B"), ctx)), "0012+C IF A EQ B");
+  ctx.blockVerb = false;
+  ctx.controlRecord = true;  // called from a "//" record: positions 1-4 stay
+  EXPECT_EQ(trimmed(sourceForm(line, ctx)), "1234/C           A         ADD  B         C");
+}
+
+TEST(RecordForms, GeneratedFormNumbersEveryLine) {
+  CalcLine line(columns({{5, "-C"}, {18, "B"}, {28, "ADD"}, {33, "A"}, {43, "B"}}));
+  RecordContext ctx;
+  ctx.lineNumber = 10042;  // counts modulo 10000
+  EXPECT_EQ(trimmed(generatedForm(line, ctx)),
+            columns({{1, "0042-C"}, {18, "B"}, {28, "ADD"}, {33, "A"}, {43, "B"}}));
+  ctx.expanding = true;
+  EXPECT_EQ(trimmed(generatedForm(line, ctx)),
+            columns({{1, "0042/C"}, {18, "B"}, {28, "ADD"}, {33, "A"}, {43, "B"}}));
+  // Columns 75-80 of a generated line stay blank whatever calcLine held.
+  EXPECT_EQ(generatedForm(line, ctx).get(75, 80), "      ");
+}
+
+TEST(RecordForms, GeneratedOutputFormLetsTheCodesAndEndOverwriteTheReference) {
+  OutputFieldLine f;
+  f.reference.set(1, 10, "AMT,01");
+  f.endPosition = 15;
+  EXPECT_EQ(trimmed(generatedOutputForm(f, 7)),
+            columns({{1, "0007-O"}, {32, "AMT,01"}, {40, "  15"}}));
+  f.polarity = 'N';
+  f.indicator.set(1, 2, "51");
+  f.reference.set(1, 10, "ABCD,03");  // only the first digit of the index has room
+  f.editCode = 'J';
+  f.blankAfter = 'B';
+  f.endPosition = 1234;
+  EXPECT_EQ(trimmed(generatedOutputForm(f, 7)),
+            columns({{1, "0007-O"}, {23, "N51"}, {32, "ABCD,0JB1234"}}));
+  OutputFieldLine constant;
+  constant.constant.set(1, 26, "'/'");
+  constant.endPosition = 17;
+  EXPECT_EQ(trimmed(generatedOutputForm(constant, 7)), columns({{1, "0007-O"}, {40, "  17 '/'"}}));
+}
+
+TEST(RecordForms, ErrorFormVariants) {
+  EXPECT_EQ(trimmed(errorForm('C', 16, 42, "L1")),
+            columns({{1, "K R VCL1"}, {28, "MOVE 'ERR# 116'#0042"}}));
+  EXPECT_EQ(trimmed(errorForm('C', 2, 100, "  ")),
+            columns({{1, "K R VC"}, {28, "MOVE 'ERR# 102'#0100"}}));
+  EXPECT_EQ(trimmed(errorForm('I', 16, 42, "L1")), columns({{1, "K R VI"}, {44, "#1169999#0042"}}));
+  EXPECT_EQ(trimmed(errorForm('O', 16, 42, "L1")),
+            columns({{1, "K R VO"}, {32, "#0042"}, {40, "9999 'ERR# 116'"}}));
+}
+
+}  // namespace
+}  // namespace krv

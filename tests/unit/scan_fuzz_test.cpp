@@ -1,0 +1,187 @@
+// Whole SOURCE.DAT files of arbitrary bytes through krvscan, in a scratch
+// directory: control characters, 8-bit bytes, NUL bytes, lone CR and LF,
+// long lines and statement-like text with every directive. The run must
+// end (a halt without keys ends it), RPGPGM.DAT must be closed with its
+// Ctrl-Z, and no line may vanish without a halt or an error report: every
+// record that is no statement line comes out as at least one record.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <random>
+#include <sstream>
+#include <string>
+
+#include "recfile/keyedfile.h"
+#include "scan/exptab.h"
+#include "scan/scanpass.h"
+
+namespace krv {
+namespace {
+
+namespace fs = std::filesystem;
+
+const char* const kWords[] = {"IF",    "ELSE",    "ENDIF",    "SELECT",   "CASE",   "ENDSEL",
+                              "LOOP",  "ENDLOOP", "DO",       "ENDDO",    "EXITIF", "ADD",
+                              "Z-ADD", "MOVE",    "COMP",     "COMPL",    "LOKUP",  "CHAIN",
+                              "READ",  "SETON",   "SETOF",    "EXCPT",    "BEGSR",  "ENDSR",
+                              "SAVE",  "LEVEL",   "USING",    "DS",       "DD",     "MEND",
+                              "MACRO", "COPY",    "FOO",      "EOF-50",   "EQ",     "AND",
+                              "OR",    "ANDDO",   "TO",       "P",        "B",      "5",
+                              "12",    "2",       "5.2H",     "50",       "&PGMID", "&CDATE",
+                              "EXSR",  "SREDIT",  "DEBUG",    "DSPLY",    "'A'",    "'ABCDEFGHIJK",
+                              ".",     ",",       "PREFIX-X", "SELECT-I", "EXITDO", "TAB",
+                              "ARR",   "X",       "\t",       "\xff"};
+
+std::string randomText(std::mt19937& rng, std::size_t length) {
+  std::uniform_int_distribution<int> byte(0, 255);
+  std::string s;
+  for (std::size_t i = 0; i < length; ++i) {
+    char c = static_cast<char>(byte(rng));
+    s += c;
+  }
+  return s;
+}
+
+std::string statementText(std::mt19937& rng) {
+  std::uniform_int_distribution<std::size_t> word(0, std::size(kWords) - 1);
+  std::uniform_int_distribution<int> gap(1, 3), words(0, 16);
+  std::string text;
+  for (int n = words(rng); n > 0; --n) {
+    text.append(static_cast<std::size_t>(gap(rng)), ' ');
+    text += kWords[word(rng)];
+  }
+  return text;
+}
+
+// One line of a file (without its line end).
+std::string randomLine(std::mt19937& rng) {
+  std::uniform_int_distribution<int> pct(0, 99);
+  std::uniform_int_distribution<std::size_t> len(0, 120);
+  const char forms[] = "CCCIOFHE ";
+  char form = forms[std::uniform_int_distribution<std::size_t>(0, 8)(rng)];
+  int kind = pct(rng);
+  std::string line;
+  if (kind < 25) {
+    line = randomText(rng, len(rng));
+  } else if (kind < 65) {
+    line = std::string("    +") + form + " " + statementText(rng);
+  } else if (kind < 70) {
+    line = std::string("       +") + statementText(rng);
+  } else if (kind < 73) {
+    line = pct(rng) < 50 ? "** COPY FOO" : "**" + randomText(rng, len(rng) % 10);
+  } else if (kind < 76) {
+    line = std::string(256 + len(rng) % 3, 'L');  // 256 reads whole; longer halts
+  } else {
+    line = std::string("     ") + form + (pct(rng) < 20 ? "*" : " ") + statementText(rng);
+  }
+  return line;
+}
+
+// A file: lines of every sort, or now and then bytes without any order.
+std::string randomFile(std::mt19937& rng) {
+  std::uniform_int_distribution<int> lines(0, 200), pct(0, 99);
+  std::uniform_int_distribution<std::size_t> rawLength(0, 20000);
+  if (pct(rng) < 10) {
+    std::string bytes = randomText(rng, rawLength(rng));
+    for (std::size_t i = 0; i + 1 < bytes.size(); i += 1 + rawLength(rng) % 300) {
+      bytes[i] = '\r';
+      bytes[i + 1] = '\n';
+    }
+    return bytes;
+  }
+  std::string bytes;
+  int count = lines(rng);
+  for (int i = 0; i < count; ++i) {
+    bytes += randomLine(rng);
+    if (i < count - 1 || pct(rng) < 80) bytes += "\r\n";
+  }
+  if (pct(rng) < 10) bytes += "\x1a";
+  return bytes;
+}
+
+// The records RPGPGM.DAT must hold at least: the lines read before the
+// first halt (a line longer than 256 or an unended last line) that are no
+// statement lines, each of which comes out as a record or an error echo.
+long leastRecords(const std::string& bytes) {
+  long least = 0;
+  bool dataSection = false;
+  std::size_t at = 0;
+  for (;;) {
+    std::size_t end = bytes.find("\r\n", at);
+    if (end == std::string::npos) break;  // the rest is empty, Ctrl-Z or a halt
+    std::string line = bytes.substr(at, end - at);
+    at = end + 2;
+    if (line.size() > 256) break;
+    StmtLine stmt(line);
+    EXPTAB(stmt);
+    bool dataLine = stmt.get(1, 2) == "**";
+    if (dataLine) dataSection = true;
+    bool marked = dataLine ? stmt.get(1, 7) == "** COPY"
+                           : !dataSection && (stmt.at(5) == '+' || stmt.at(8) == '+');
+    if (!marked) ++least;
+  }
+  return least;
+}
+
+class ScanFuzz : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    dir_ = fs::temp_directory_path() / ("krv-scanfuzz-" + std::to_string(::getpid()));
+    fs::create_directories(dir_);
+    old_ = fs::current_path();
+    fs::current_path(dir_);
+  }
+  void TearDown() override {
+    fs::current_path(old_);
+    fs::remove_all(dir_);
+  }
+  fs::path dir_, old_;
+};
+
+std::string readFile(const char* name) {
+  std::ifstream in(name, std::ios::binary);
+  std::stringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+long countRecords(const std::string& bytes) {
+  long n = 0;
+  for (std::size_t i = 0; i + 1 < bytes.size(); ++i)
+    if (bytes[i] == '\r' && bytes[i + 1] == '\n') ++n;
+  return n;
+}
+
+TEST_F(ScanFuzz, ArbitrarySourceFilesEndCleanlyAndLoseNoLine) {
+  std::mt19937 rng(19870521);
+  for (int round = 0; round < 300; ++round) {
+    {
+      // A library with one member, so that some statements are macro calls.
+      KeyedFile library;
+      ASSERT_EQ(library.create("MACROS"), 0);
+      std::string rec(96, ' ');
+      rec.replace(0, 12, "    +C FOO M");
+      rec.replace(80, 12, "FOO     0001");
+      ASSERT_EQ(library.add(rec), 0);
+      ASSERT_EQ(library.close(), 0);
+    }
+    std::string bytes = randomFile(rng);
+    std::ofstream("SOURCE.DAT", std::ios::binary) << bytes;
+    std::FILE* console = std::tmpfile();
+    {
+      ScreenFile screen(fileno(console));
+      HaltPrompt halt(screen, [] { return std::optional<unsigned char>(); });
+      EXPECT_EQ(runScan(screen, halt), 0);
+    }
+    std::fclose(console);
+    std::string out = readFile("RPGPGM.DAT");
+    ASSERT_FALSE(out.empty()) << "round " << round;
+    EXPECT_EQ(out.back(), '\x1a') << "round " << round;
+    EXPECT_GE(countRecords(out), leastRecords(bytes)) << "round " << round;
+  }
+}
+
+}  // namespace
+}  // namespace krv
