@@ -36,6 +36,14 @@ void storeCase(LogicPass& p, std::string_view key, const Label& caseLabel, bool 
   ++b.nextCaseEntry;
 }
 
+// The label of a three-way outcome (0 high, 1 low, 2 equal), stored in
+// caseTable by the SELECT; blank when the table had no room for it.
+Label outcomeLabel(const LogicPass& p, const BlockEntry& e, int outcome) {
+  int n = e.savedNextCaseEntry + outcome;
+  if (n < 1 || n >= p.blocks.nextCaseEntry) return Label();
+  return p.blocks.caseTable[static_cast<std::size_t>(n)].label;
+}
+
 std::string caseComment(const LogicPass& p) {
   return "CASE " + std::string(p.analyser.slotOrBlank(2).trimmed());
 }
@@ -159,8 +167,7 @@ void caseStatement(LogicPass& p) {
       return;
     }
     e.blockFlags |= blockBit(outcome);
-    p.emit.handedLabel =
-        p.blocks.caseTable[static_cast<std::size_t>(e.savedNextCaseEntry + outcome)].label;
+    p.emit.handedLabel = outcomeLabel(p, e, outcome);
     emitCodes(p, "", "X ", comment);
     e.blockFlags |= blockBit(kCaseWritten);
     return;
@@ -219,8 +226,7 @@ void endselStatement(LogicPass& p) {
     p.emit.comment = Columns<15>("END-SELECT");
     for (int outcome = 0; outcome < 3; ++outcome) {
       if (has(e, outcome)) continue;
-      p.emit.handedLabel =
-          b.caseTable[static_cast<std::size_t>(e.savedNextCaseEntry + outcome)].label;
+      p.emit.handedLabel = outcomeLabel(p, e, outcome);
       emitCodes(p, "", "X ");
     }
   } else {
