@@ -164,13 +164,13 @@ void translateCondition(LogicPass& p, std::string_view comment) {
       if (continuation) p.errors.record(47);
       if (a.continuesNext) p.errors.record(48);
       std::string_view indicator = a.slot(k.posFirst).get(1, 2);
-      a.trueCondText = Columns<9>("N" + std::string(indicator));
+      a.trueCondText = Columns<9>(joinText("N", indicator));
       a.falseCondText = toggled(a.trueCondText);
       if (k.posAnd != 0) a.condFlags |= cond::kAndFollows;
       line.set(calc::kIndicators, a.trueCondText.text());
       queueLine(p.queue, line);
       a.indicatorPlaced = true;
-      setEmbedded(a, "SETON " + std::string(indicator));
+      setEmbedded(a, joinText("SETON ", indicator));
       break;
     }
     case Form::FirstBit: {

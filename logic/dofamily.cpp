@@ -70,7 +70,7 @@ void doStatement(LogicPass& p) {
   bool counted = k.posTimes != 0 || k.posFrom != 0;
   std::string counter, step = "1", limit;
   if (counted) {
-    counter = k.posUsing != 0 ? word(a, k.posUsing) : "#TM" + std::string(label(p, 2).get(4, 6));
+    counter = k.posUsing != 0 ? word(a, k.posUsing) : joinText("#TM", label(p, 2).get(4, 6));
     if (k.posBy != 0) step = word(a, k.posBy);
     limit = k.posTimes != 0 ? word(a, k.posTimes) : word(a, k.posTo);
     CalcLine start;
@@ -106,7 +106,7 @@ void doStatement(LogicPass& p) {
     comp.set(step[0] == '-' ? calc::kLow : calc::kHigh, a.workIndicator.text());
     p.queue.queueMode = 2;
     queueLine(p.queue, a.calcLine);
-    a.trueCondText = Columns<9>(" " + std::string(a.workIndicator.text()));
+    a.trueCondText = Columns<9>(joinText(" ", a.workIndicator.text()));
     bool compound = p.cond.compound;
     p.cond.compound = false;
     emitCodes(p, "T1", "");

@@ -154,6 +154,13 @@ struct LogicPass {
   static void emitLine(LogicPass& p, CalcLine& line);
 };
 
+// Two texts one after the other.
+inline std::string joinText(std::string_view head, std::string_view tail) {
+  std::string s(head);
+  s += tail;
+  return s;
+}
+
 // --- line writer
 void writeRecord(LogicPass& p);                        // an input record, through the rules
 void writeCopied(LogicPass& p, const Columns<80>& r);  // type 1, numbered

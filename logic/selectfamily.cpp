@@ -45,7 +45,7 @@ Label outcomeLabel(const LogicPass& p, const BlockEntry& e, int outcome) {
 }
 
 std::string caseComment(const LogicPass& p) {
-  return "CASE " + std::string(p.analyser.slotOrBlank(2).trimmed());
+  return joinText("CASE ", p.analyser.slotOrBlank(2).trimmed());
 }
 
 bool isDefault(const Token& t) {
@@ -113,7 +113,7 @@ void selectStatement(LogicPass& p) {
     const char* codes[] = {"T2", "T3", "T4"};
     const char* keys[] = {"HI", "LO", "EQ"};
     for (int i = 0; i < 3; ++i) {
-      a.trueCondText = Columns<9>(" " + std::string(indicators[i]->text()));
+      a.trueCondText = Columns<9>(joinText(" ", indicators[i]->text()));
       emitCodes(p, codes[i], "");
       storeCase(p, keys[i], label(p, i + 2), false);
     }
