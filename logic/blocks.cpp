@@ -86,7 +86,6 @@ void openBlock(LogicPass& p, std::string_view prefix) {
   e.labelBase = b.nextLabelSlot;
   e.savedNextCondLine = b.nextCondLine;
   e.savedNextCaseEntry = b.nextCaseEntry;
-  e.openedAt = p.driver.recordNumber;
 }
 
 void makeLabels(LogicPass& p, int n) {

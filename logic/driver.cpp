@@ -108,7 +108,6 @@ LogicPass::LogicPass(ScreenFile& s, OutputSink out) : screen(s), output(std::mov
 void LogicPass::processRecord(const Record& input) {
   fullRecord = input;
   record = Columns<80>(input.get(1, 80));
-  ++driver.recordNumber;
   if (!driver.firstRecordDone) {
     screen.writeLine(kLogicBanner);
     driver.firstRecordDone = true;

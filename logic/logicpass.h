@@ -59,7 +59,6 @@ struct BlockEntry {
   int savedNextCaseEntry = 0;   // nextCaseEntry when the block was opened
   int caseNumber = 0;           // SELECT: last case entry, or the three-way operation kind
   std::uint8_t blockFlags = 0;  // per family; bit 0 (0x80) of a LOOP or DO: has an exit
-  int openedAt = 0;             // input record number that opened the block (for reports)
 };
 
 // One entry of caseTable.
@@ -123,7 +122,6 @@ struct DriverState {
   Columns<2> verbCode;           // code of the current statement
   Columns<2> prefix;             // label prefix of the current statement
   bool firstEmitDone = false;    // the statement's first emit has run (embedded operation)
-  int recordNumber = 0;          // RPGPGM.DAT records read
 };
 
 // Where the pass writes: one OUTPUT.DAT record per call.
