@@ -160,3 +160,26 @@ TEST(LogicDriver, EmptyInputWritesNothing) {
 
 }  // namespace
 }  // namespace krv
+
+namespace krv {
+namespace {
+
+// LEVEL with a control level and three work indicators: comparisons set the
+// first, the three-way SELECT uses all three.
+TEST(LogicWriter, LevelWithThreeWorkIndicators) {
+  testing::LogicRun run =
+      testing::translate({testing::stmt("LEVEL LR USING 60 61 62"), testing::stmt("SELECT A TO B"),
+                          testing::stmt("CASE LT"), testing::stmt("ENDSEL")});
+  EXPECT_EQ(
+      testing::joined(run.out),
+      testing::joined(
+          {"0001 lvl[LR] f1[A] op[COMP] f2[B] hi[60] lo[61] eq[62] cm[SELECT]",
+           "0002 lvl[LR] ind[ 60] op[GOTO] f2[#C2002]", "0003 lvl[LR] ind[ 61] op[GOTO] f2[#C2003]",
+           "0004 lvl[LR] ind[ 62] op[GOTO] f2[#C2004]",
+           "0005 lvl[LR] f1[#C2003] op[TAG] cm[CASE LT]",
+           "0006 lvl[LR] f1[#C2002] op[TAG] cm[END-SELECT]", "0007 lvl[LR] f1[#C2004] op[TAG]",
+           "0008 lvl[LR] f1[#C2001] op[TAG] cm[END-SELECT]"}));
+}
+
+}  // namespace
+}  // namespace krv
