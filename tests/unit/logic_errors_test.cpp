@@ -40,6 +40,9 @@ TEST(LogicErrors, Numbers) {
   std::vector<std::string> tenIfs(10, "IF A EQ B");
   std::vector<std::string> manyCases = {"SELECT RPG"};
   for (int i = 0; i < 4; ++i) manyCases.push_back("CASE 01 02 03 04 05 06 07 08 09 10 11 12 13");
+  std::vector<std::string> elevenCases = {"SELECT"};
+  for (int i = 0; i < 11; ++i) elevenCases.push_back("CASE A EQ B");
+  elevenCases.push_back("ENDSEL");
   const Row rows[] = {
       {"a word after AND", {"IF A EQ B AND C EQ D", "ENDIF"}, "201@0001"},
       {"more than fourteen words", {"IF A B C D E F G H I J K L M N O", "ENDIF"}, "202@0001"},
@@ -108,6 +111,9 @@ TEST(LogicErrors, Numbers) {
        {"SELECT", "CASE A EQ B", "IF C EQ D", "CASE C EQ E", "ENDIF", "ENDSEL"},
        "253@0004"},
       {"a full case table", manyCases, "256@0005 210@0005"},
+      // The eleventh stored condition finds no room; its case then has no
+      // stored line to jump on.
+      {"a full table of stored conditions", elevenCases, "261@0012 229@0013"},
       {"a tenth nested block", tenIfs, "260@0010 210@0010"},
       {"BEGSR inside a block", {"IF A EQ B", begsr, "ENDIF"}, "264@0002 215@0003"},
       {"a continuation that gives no result",
