@@ -10,9 +10,9 @@ namespace krv {
 
 // "KRV Phase Two - Logic Processor" and the maker's notice: 75 characters.
 const std::string_view kLogicBanner =
-    "KRV Phase Two - Logic Processor  (C) 2026 by the KRV developers, RPG II out";
+    "KRV Phase Two - Logic Processor - Copyright (C) 2026 by the KRV developers.";
 static_assert(
-    std::string_view("KRV Phase Two - Logic Processor  (C) 2026 by the KRV developers, RPG II out")
+    std::string_view("KRV Phase Two - Logic Processor - Copyright (C) 2026 by the KRV developers.")
         .size() == 75);
 
 namespace {

@@ -96,8 +96,8 @@ TEST(LogicWriter, ErrorLineLayout) {
   EXPECT_EQ(run.raw[1], "0002 C ELSE");
   EXPECT_EQ(run.raw[2], "K R VCL1                   MOVE 'ERR# 215'#0042");
   EXPECT_EQ(run.screen,
-            "KRV Phase Two - Logic Processor  (C) 2026 by the KRV developers, RPG II "
-            "out\r\n0000\r0001\r0042+C ELSE\r\nERROR 215\r\n");
+            "KRV Phase Two - Logic Processor - Copyright (C) 2026 by the KRV developers.\r\n"
+            "0000\r0001\r0042+C ELSE\r\nERROR 215\r\n");
 }
 
 TEST(LogicDriver, ConsoleShowsBannerAndProgress) {
