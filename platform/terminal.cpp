@@ -57,7 +57,7 @@ bool isTerminal(int fd) {
 
 void restoreTerminal() {
   SavedTerminal& s = saved();
-  if (s.saved) tcsetattr(STDIN_FILENO, TCSAFLUSH, &s.settings);
+  if (s.saved) tcsetattr(STDIN_FILENO, TCSADRAIN, &s.settings);
   std::size_t n = static_cast<std::size_t>(s.outputLength);
   s.outputLength = 0;
   const char* p = s.output;
@@ -91,7 +91,7 @@ RawTerminal::RawTerminal() {
     raw.c_iflag &= static_cast<tcflag_t>(~(IXON | ICRNL | INLCR | ISTRIP));
     raw.c_cc[VMIN] = 1;
     raw.c_cc[VTIME] = 0;
-    tcsetattr(STDIN_FILENO, TCSAFLUSH, &raw);
+    tcsetattr(STDIN_FILENO, TCSADRAIN, &raw);
   }
   ++s.users;
   active_ = true;

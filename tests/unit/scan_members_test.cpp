@@ -296,3 +296,48 @@ TEST(Call, ProgramIdentificationColumnsAreKeptOutOfTheSubstitution) {
 
 }  // namespace
 }  // namespace krv
+
+namespace krv {
+namespace {
+
+TEST(Call, ParametersFromUsingAndTheDefaultsOfThePrototype) {
+  ScanHarness h;
+  // Defaults after USING, passing over PREFIX- and SELECT-: D1, D2, D3.
+  h.addRecord("P", 1, columns({{5, "+C"}, {8, "P MACRO USING D1 D2 PREFIX-Q SELECT-C D3"}}));
+  h.addRecord("P", 2, columns({{6, "C"}, {18, "&1"}, {28, "ADD"}, {33, "&2"}, {43, "&3"}}));
+  h.addRecord("P", 3, columns({{6, "I"}, {44, "   1   6"}, {53, "&1"}}));
+  Lines out = h.run({columns({{5, "+C"}, {8, "P X *"}}),
+                     // Called from a line with a blank column 6: the
+                     // prototype's SELECT-C chooses the lines.
+                     columns({{5, "+"}, {8, "P USING A B"}}),
+                     // From an input line its PREFIX-Q goes on the field name.
+                     columns({{5, "+I"}, {8, "P CUSTNO"}})});
+  EXPECT_EQ(out, (Lines{columns({{6, "C*"}, {8, "P X *"}}),
+                        columns({{1, "0001/C"}, {18, "X"}, {28, "ADD"}, {43, "D3"}}),
+                        columns({{7, "*"}, {8, "P USING A B"}}),
+                        columns({{1, "0002/C"}, {18, "A"}, {28, "ADD"}, {33, "B"}, {43, "D3"}}),
+                        columns({{6, "I*"}, {8, "P CUSTNO"}}),
+                        columns({{1, "0003/I"}, {44, "   1   6"}, {53, "QUSTNO"}})}));
+}
+
+TEST(Call, ANestedCallGetsTheOuterPrefixAndSelectionAndGivesThemBack) {
+  ScanHarness h;
+  h.addRecord("OUT", 1, columns({{6, "I"}, {44, "   1   4"}, {53, "AAAA"}}));
+  h.addRecord("OUT", 2, columns({{5, "+I"}, {8, "IN &1"}}));
+  h.addRecord("OUT", 3, columns({{6, "I"}, {44, "   5   8"}, {53, "BBBB"}}));
+  h.addRecord("IN", 1, columns({{6, "C"}, {28, "SKIPPED"}}));
+  h.addRecord("IN", 2, columns({{6, "I"}, {44, "   9  12"}, {53, "&1"}}));
+  Lines out = h.run({columns({{5, "+I"}, {8, "OUT CCCC PREFIX-Z"}})});
+  EXPECT_EQ(out, (Lines{columns({{6, "I*"}, {8, "OUT CCCC PREFIX-Z"}}),
+                        columns({{1, "0001/I"}, {44, "   1   4"}, {53, "ZAAA"}}),
+                        columns({{1, "0001/I"}, {44, "   9  12"}, {53, "ZCCC"}}),
+                        columns({{1, "0001/I"}, {44, "   5   8"}, {53, "ZBBB"}})}));
+  // Progress: OUT 1, 2, then IN 1, 2, 3 (its end), then OUT 3, 4.
+  std::string console = h.console();
+  EXPECT_EQ(console.substr(console.find("0001:")),
+            "0001:0000\r0001:0001\r0001:0002\r0001:0001\r0001:0002\r0001:0003\r0001:0003\r"
+            "0001:0004\r");
+}
+
+}  // namespace
+}  // namespace krv

@@ -1,0 +1,230 @@
+// The block stack and the labels that tie the statements of one block
+// together, the line emitter that turns two short codes into GOTO and TAG
+// lines, and the LEVEL statement.
+#include <cstdlib>
+
+#include "logic/logicpass.h"
+
+namespace krv {
+namespace {
+
+Label makeLabelText(const LogicPass& p) {
+  const BlockState& b = p.blocks;
+  std::string text(b.blockStack[static_cast<std::size_t>(b.level)].prefix.text());
+  text += static_cast<char>('0' + b.level % 10);
+  text += digitField(static_cast<unsigned long>(b.labelCounter), 3);
+  return Label(text);
+}
+
+// The label of one code character: 1-4 a label, J-M a renewed label.
+bool codeLabel(LogicPass& p, char c, Label& out, Label& replaced) {
+  if (c >= '1' && c <= '4') {
+    out = label(p, c - '0');
+    return true;
+  }
+  if (c >= 'J' && c <= 'M') {
+    int n = c - 'J' + 1;
+    int slot = p.blocks.top().labelBase + n - 1;
+    if (slot >= 1 && slot <= BlockState::kLabelSlots)
+      replaced = p.blocks.labelTable[static_cast<std::size_t>(slot)];
+    out = label(p, -n);
+    return true;
+  }
+  return false;
+}
+
+}  // namespace
+
+// The statement written after ANDDO (or after ELSE or LOOP) becomes an
+// operation line of its own, queued after the block's lines.
+void queueEmbedded(LogicPass& p) {
+  Analyser& a = p.analyser;
+  a.stmtLine.set(8, 80, a.embeddedText.get(1, 73));
+  a.blockVerb = false;
+  a.continuesNext = false;
+  a.isContinuation = false;
+  a.analyseMark = true;
+  analyseStatement(a);
+  a.opStart = 1;
+  a.calcLine.clear();
+  buildOperationLine(a);
+  if (a.opAttributes.isBlank()) p.errors.record(14);
+  a.pos.posAndDo = 0;
+}
+
+void resetBlocksToRest(LogicPass& p) {
+  BlockState& b = p.blocks;
+  for (int lv = 2; lv <= BlockState::kLevels; ++lv)
+    b.blockStack[static_cast<std::size_t>(lv)] = BlockEntry{};
+  b.level = 1;
+  b.nextCondLine = 1;
+  b.nextLabelSlot = 2;
+  b.nextCaseEntry = 1;
+}
+
+bool blocksAtRest(const LogicPass& p) {
+  const BlockState& b = p.blocks;
+  return b.level == 1 && b.nextCondLine == 1 && b.nextLabelSlot == 2 && b.nextCaseEntry == 1;
+}
+
+bool innermostIs(const LogicPass& p, std::string_view prefix) {
+  const BlockState& b = p.blocks;
+  return b.level > 1 && b.blockStack[static_cast<std::size_t>(b.level)].prefix.text() == prefix;
+}
+
+void openBlock(LogicPass& p, std::string_view prefix) {
+  BlockState& b = p.blocks;
+  if (b.level + 1 > BlockState::kLevels) {
+    p.errors.record(60);
+    b.level = BlockState::kLevels;
+    return;
+  }
+  ++b.level;
+  BlockEntry& e = b.top();
+  e = BlockEntry{};
+  e.prefix = Columns<2>(prefix);
+  e.labelBase = b.nextLabelSlot;
+  e.savedNextCondLine = b.nextCondLine;
+  e.savedNextCaseEntry = b.nextCaseEntry;
+}
+
+void makeLabels(LogicPass& p, int n) {
+  BlockState& b = p.blocks;
+  if (b.top().prefix.text() != p.driver.prefix.text()) {
+    p.errors.record(57);
+    return;
+  }
+  if (b.nextLabelSlot <= 0) {
+    p.errors.record(59);
+    return;
+  }
+  for (int i = 0; i < n || i == 0; ++i) {
+    b.labelCounter = (b.labelCounter + 1) % 1000;
+    b.labelTable[static_cast<std::size_t>(b.nextLabelSlot)] = makeLabelText(p);
+    ++b.nextLabelSlot;
+    if (b.nextLabelSlot > BlockState::kLabelSlots) {
+      b.nextLabelSlot = BlockState::kLabelSlots;
+      p.errors.record(58);
+      return;
+    }
+  }
+}
+
+Label label(LogicPass& p, int n) {
+  BlockState& b = p.blocks;
+  if (b.top().prefix.text() != p.driver.prefix.text()) {
+    p.errors.record(53);
+    return Label();
+  }
+  int slot = b.top().labelBase + std::abs(n) - 1;
+  if (slot < 1 || slot > BlockState::kLabelSlots - 1) {
+    p.errors.record(54);
+    return Label();
+  }
+  Label& stored = b.labelTable[static_cast<std::size_t>(slot)];
+  if (n < 0) {
+    b.labelCounter = (b.labelCounter + 1) % 1000;
+    stored = makeLabelText(p);
+  }
+  return stored;
+}
+
+void closeBlock(LogicPass& p) {
+  BlockState& b = p.blocks;
+  BlockEntry& e = b.top();
+  b.nextCondLine = e.savedNextCondLine;
+  b.nextCaseEntry = e.savedNextCaseEntry;
+  b.nextLabelSlot = e.labelBase;
+  e = BlockEntry{};
+  --b.level;
+  if (b.level == 1) p.writer.exitAllSeen = false;
+  if (b.level < 1) {
+    p.errors.record(63);
+    b.level = 1;
+  }
+  p.analyser.indicatorPlaced = true;
+}
+
+void takeBack(LogicPass& p) {
+  p.queue.queueMode = 1;
+  flushQueue(p.queue, p.analyser.calcLine);
+}
+
+void emitCodes(LogicPass& p, std::string_view c1Text, std::string_view c2Text,
+               std::string_view commentText) {
+  EmitRequest& r = p.emit;
+  r.firstCode = Columns<2>(c1Text);
+  r.secondCode = Columns<2>(c2Text);
+  if (!commentText.empty()) r.comment = Columns<15>(commentText);
+  char c1 = r.firstCode.at(1), c2 = r.secondCode.at(1);
+  Analyser& a = p.analyser;
+
+  // Labels: the caller's label, then those the codes name.
+  Label first = r.handedLabel, replaced = r.handedLabel, tag, second;
+  codeLabel(p, r.firstCode.at(2), first, replaced);
+  codeLabel(p, r.secondCode.at(2), tag, replaced);
+  if (c2 == 'W') {
+    second = tag;
+    tag = first;
+  } else if (c2 == 'X') {
+    tag = replaced;
+  }
+
+  bool commentUsed = false;
+  if (!r.firstCode.isBlank()) {
+    CalcLine line;
+    // A compound condition keeps the AN/OR of the line it came from.
+    if ((c1 == 'T' || c1 == 'F') && p.cond.compound) line.set(7, 17, a.calcLine.get(7, 17));
+    if (c1 == 'T') line.set(calc::kIndicators, a.trueCondText.text());
+    if (c1 == 'F') line.set(calc::kIndicators, a.falseCondText.text());
+    line.set(calc::kOperation, "GOTO ");
+    line.set(33, 38, first.text());
+    if (r.secondCode.isBlank()) {
+      line.set(calc::kComment, r.comment.text());
+      commentUsed = true;
+    }
+    queueLine(p.queue, line);
+  }
+  if (c2 == 'W') {
+    CalcLine line;
+    line.set(calc::kOperation, "GOTO ");
+    line.set(33, 38, second.text());
+    line.set(calc::kComment, r.comment.text());
+    commentUsed = true;
+    queueLine(p.queue, line);
+  }
+  if (!r.secondCode.isBlank()) {
+    CalcLine line;
+    line.set(18, 23, tag.text());
+    line.set(calc::kOperation, "TAG  ");
+    if (!commentUsed) line.set(calc::kComment, r.comment.text());
+    queueLine(p.queue, line);
+  }
+  if (a.pos.posAndDo != 0 && !p.driver.firstEmitDone) queueEmbedded(p);
+  p.driver.firstEmitDone = true;
+  r = EmitRequest{};
+}
+
+void levelStatement(LogicPass& p) {
+  Analyser& a = p.analyser;
+  int u = a.pos.posUsing;
+  if (u != 0) {
+    Columns<2> w1(a.slotOrBlank(u).get(1, 2));
+    Columns<2> w2 = p.blocks.workIndicator2, w3 = p.blocks.workIndicator3;
+    if (!a.slotOrBlank(u + 1).isBlank()) w2 = Columns<2>(a.slotOrBlank(u + 1).get(1, 2));
+    if (!a.slotOrBlank(u + 2).isBlank()) w3 = Columns<2>(a.slotOrBlank(u + 2).get(1, 2));
+    if (w1 == w2 || w1 == w3 || w2 == w3) {
+      p.errors.record(44);
+      return;
+    }
+    a.workIndicator = w1;
+    p.blocks.workIndicator2 = w2;
+    p.blocks.workIndicator3 = w3;
+  }
+  if (u > 2 || (u == 0 && !a.slot(2).isBlank()))
+    p.writer.ctlLevel = Columns<2>(a.slot(2).get(1, 2));
+  else if (u == 0)
+    p.writer.ctlLevel.clear();
+}
+
+}  // namespace krv

@@ -1,0 +1,307 @@
+// Condition translation: the condition of a structured statement record
+// becomes RPG II lines that leave its outcome in an indicator, and the two
+// conditioning texts under which a GOTO is taken when it holds or fails.
+// Conditions tested elsewhere than where they are written (UNTIL, the
+// branch table of a SELECT) are stored in condLineTable instead.
+#include "analyser/vocabulary.h"
+#include "logic/logicpass.h"
+
+namespace krv {
+namespace {
+
+constexpr int kLokupKeywordSlot = 13;  // scratch slot for the EQ a LOKUP implies
+
+enum class Form {
+  None,
+  Indicator,
+  FirstIndicator,
+  FirstBit,
+  Read,
+  Lokup,
+  Testb,
+  Testz,
+  Chain,
+  Compare
+};
+
+Form chooseForm(const LogicPass& p) {
+  const Analyser& a = p.analyser;
+  const KeywordPositions& k = a.pos;
+  if (k.posIndCond != 0) return Form::Indicator;
+  if (k.posFirst != 0) {
+    const Token& t = a.slotOrBlank(k.posFirst);
+    bool twoCharacters = !isBlankChar(t.at(1)) && !isBlankChar(t.at(2)) && isBlankChar(t.at(3));
+    return twoCharacters ? Form::FirstIndicator : Form::FirstBit;
+  }
+  if (k.posRead != 0) return Form::Read;
+  if (k.posLokup != 0) return Form::Lokup;
+  if (k.posTestb != 0) return Form::Testb;
+  if (k.posTestz != 0) return Form::Testz;
+  if (k.posChain != 0) return Form::Chain;
+  if (k.posCond != 0 || (p.driver.verbCode.text() == "SL" && k.posTo != 0)) return Form::Compare;
+  return Form::None;
+}
+
+// "01+N02" as conditioning columns: up to three entries of "N" or blank and
+// two characters.
+Columns<9> indicatorText(const Token& token) {
+  Columns<9> text;
+  std::string_view t = token.trimmed();
+  int entry = 0;
+  std::size_t i = 0;
+  while (i < t.size() && entry < 3) {
+    std::size_t end = t.find('+', i);
+    if (end == std::string_view::npos) end = t.size();
+    std::string_view piece = t.substr(i, end - i);
+    int col = 1 + 3 * entry;
+    if (piece.size() == 3 && piece[0] == 'N') {
+      text.put(col, 'N');
+      piece.remove_prefix(1);
+    }
+    text.set(col + 1, col + 2, piece.substr(0, 2));
+    ++entry;
+    i = end + 1;
+  }
+  return text;
+}
+
+Columns<9> toggled(Columns<9> text) {
+  text.put(1, text.at(1) == 'N' ? ' ' : 'N');
+  return text;
+}
+
+// The indicator a keyword written with a dash names, else the work indicator.
+Columns<2> keywordIndicator(const Analyser& a) {
+  const KeywordPositions& k = a.pos;
+  if (k.posDash != 0 && k.posDash == k.posCond && k.posCond < Analyser::kSlots)
+    return Columns<2>(a.slot(k.posCond + 1).get(1, 2));
+  return a.workIndicator;
+}
+
+// The embedded operation a FIRST condition gives its branch.
+void setEmbedded(Analyser& a, std::string_view text) {
+  a.embeddedText = Columns<80>(text);
+  if (a.pos.posAndDo == 0) a.pos.posAndDo = 2;
+}
+
+// Builds one operation line from slot `start` of a token list made here.
+void buildFrom(Analyser& a, std::initializer_list<std::string_view> words, int condSlot) {
+  KeywordPositions saved = a.pos;
+  auto savedTokens = a.tokens;
+  a.pos = KeywordPositions{};
+  int n = 1;
+  for (std::string_view w : words) a.slot(n++) = Token(w);
+  for (; n <= Analyser::kSlots; ++n) a.slot(n).clear();
+  a.pos.posCond = condSlot;
+  a.opStart = 1;
+  buildOperationLine(a);
+  a.tokens = savedTokens;
+  a.pos = saved;
+}
+
+int conditionStart(const LogicPass& p) {
+  const KeywordPositions& k = p.analyser.pos;
+  if (p.driver.isContinuation) return 1;
+  if (k.posIfOperand != 0) return k.posIfOperand;
+  if (k.posWhile != 0) return k.posWhile;
+  if (k.posUntil != 0) return k.posUntil;
+  return 2;
+}
+
+}  // namespace
+
+bool conditionIsIndicator(const LogicPass& p) {
+  return p.cond.indicator;
+}
+
+void translateCondition(LogicPass& p, std::string_view comment) {
+  Analyser& a = p.analyser;
+  KeywordPositions& k = a.pos;
+  CalcLine& line = a.calcLine;
+  CondMode mode = p.cond.mode;
+  p.cond.mode = CondMode::Queue;
+  int firstQueued = p.queue.queueCount;
+  bool continuation = p.driver.isContinuation;
+  std::uint8_t previous = a.condFlags;
+
+  Form form = chooseForm(p);
+  bool indicatorForm = form == Form::Indicator || form == Form::FirstIndicator;
+
+  line.clear();
+  line.set(calc::kComment, comment);
+  if (continuation) {
+    bool previousIndicator = (previous & cond::kIndicator) != 0;
+    bool previousAnd = (previous & cond::kAndFollows) != 0;
+    if (form != Form::None && previousIndicator != indicatorForm) p.errors.record(51);
+    if (previousIndicator) {
+      line.set(7, 8, previousAnd ? "AN" : "OR");
+    } else {
+      line.set(calc::kIndicators, previousAnd ? a.trueCondText.text() : a.falseCondText.text());
+    }
+    line.set(calc::kComment, previousAnd ? "AND" : "OR");
+  }
+  a.condFlags &= static_cast<std::uint8_t>(~(cond::kAndFollows | cond::kIndicator));
+  if (indicatorForm) a.condFlags |= cond::kIndicator;
+  p.cond.indicator = indicatorForm;
+  p.cond.compound = continuation;
+
+  switch (form) {
+    case Form::None:
+      p.errors.record(46);
+      return;
+    case Form::Indicator: {
+      Columns<9> text = indicatorText(a.slot(k.posIndCond));
+      a.trueCondText = text;
+      a.falseCondText = toggled(text);
+      if (!text.isBlank(4, 9)) p.cond.compound = true;
+      if (k.posAnd != 0) a.condFlags |= cond::kAndFollows;
+      line.set(calc::kIndicators, text.text());
+      queueLine(p.queue, line);
+      a.indicatorPlaced = true;
+      break;
+    }
+    case Form::FirstIndicator: {
+      if (continuation) p.errors.record(47);
+      if (a.continuesNext) p.errors.record(48);
+      std::string_view indicator = a.slot(k.posFirst).get(1, 2);
+      a.trueCondText = Columns<9>(joinText("N", indicator));
+      a.falseCondText = toggled(a.trueCondText);
+      if (k.posAnd != 0) a.condFlags |= cond::kAndFollows;
+      line.set(calc::kIndicators, a.trueCondText.text());
+      queueLine(p.queue, line);
+      a.indicatorPlaced = true;
+      setEmbedded(a, joinText("SETON ", indicator));
+      break;
+    }
+    case Form::FirstBit: {
+      if (continuation) p.errors.record(47);
+      const Token& t = a.slot(k.posFirst);
+      bool cycle = sameLeading(t.text(), "CYCLE", 10);
+      char bit = cycle ? '0' : t.at(1);
+      bool oneDigit = isBlankChar(t.at(2)) && bit >= '0' && bit <= '7';
+      if (!cycle && !oneDigit) {
+        p.errors.record(49);
+        return;
+      }
+      // A blank field starts with bit 2 on: that bit is tested ON and cleared.
+      std::string literal = std::string("'") + bit + "'";
+      bool bitTwo = bit == '2';
+      buildFrom(a, {"TESTB", literal, "#FIRST", bitTwo ? "ON" : "OFF"}, 4);
+      setEmbedded(a, std::string(bitTwo ? "BITOF " : "BITON ") + literal + " #FIRST 1");
+      break;
+    }
+    case Form::Read: {
+      std::string_view keyword = a.slotOrBlank(k.posCond).get(1, 5);
+      if (keyword != "EOF  " && keyword != "NEOF ") {
+        p.errors.record(45);
+        return;
+      }
+      line.set(calc::kOperation, "SETOF");
+      line.set(calc::kHigh, keywordIndicator(a).text());
+      queueLine(p.queue, line);
+      a.opStart = k.posRead;
+      buildOperationLine(a);
+      break;
+    }
+    case Form::Lokup: {
+      if (k.posCond == 0) {
+        a.slot(kLokupKeywordSlot) = Token("EQ");
+        k.posCond = kLokupKeywordSlot;
+      }
+      if (k.posUsing != 0) {
+        line.set(28, 33, "Z-ADD1");
+        line.set(calc::kResult, a.slotOrBlank(k.posUsing).get(1, 6));
+        queueLine(p.queue, line);
+      }
+      a.opStart = k.posLokup - 1;
+      buildOperationLine(a);
+      if (k.posUsing != 0 && p.queue.queueCount > firstQueued) {
+        CalcLine& built = p.queue.entry(p.queue.queueCount);
+        std::string arrayIndex(a.slotOrBlank(k.posLokup + 1).trimmed());
+        arrayIndex += ',';
+        arrayIndex += a.slotOrBlank(k.posUsing).trimmed();
+        built.set(calc::kFactor2, arrayIndex);
+      }
+      break;
+    }
+    case Form::Testb:
+      a.opStart = k.posTestb;
+      buildOperationLine(a);
+      break;
+    case Form::Testz:
+      a.opStart = k.posTestz;
+      buildOperationLine(a);
+      break;
+    case Form::Chain:
+      a.opStart = k.posChain - 1;
+      buildOperationLine(a);
+      break;
+    case Form::Compare:
+      a.opStart = conditionStart(p);
+      buildOperationLine(a);
+      break;
+  }
+  // In select mode the SELECT reports a missing operation itself (31).
+  if (!indicatorForm && a.opAttributes.isBlank() && mode != CondMode::Select) p.errors.record(50);
+
+  int produced = p.queue.queueCount - firstQueued;
+  if (mode == CondMode::Store) {
+    BlockState& b = p.blocks;
+    for (int i = 1; i <= produced; ++i) {
+      if (b.nextCondLine < 1) {
+        p.errors.record(62);
+        b.nextCondLine = 1;
+      }
+      if (b.nextCondLine > BlockState::kCondLines) {
+        p.errors.record(61);
+        break;
+      }
+      CalcLine stored = p.queue.entry(firstQueued + i);
+      unsigned char flag = 0;
+      if (i < produced || a.continuesNext) flag |= stored::kContinues;
+      if (p.cond.compound) flag |= stored::kCompound;
+      if (indicatorForm) flag |= stored::kIndicator;
+      stored.put(6, static_cast<char>(flag));
+      stored.set(calc::kComment, a.trueCondText.text());
+      b.condLineTable[static_cast<std::size_t>(b.nextCondLine)] = stored;
+      ++b.nextCondLine;
+    }
+    p.queue.queueCount = firstQueued;
+  } else if (mode == CondMode::Select) {
+    p.queue.queueCount = firstQueued;
+  }
+}
+
+bool reemitCondition(LogicPass& p, int first, int overrunError) {
+  Analyser& a = p.analyser;
+  BlockState& b = p.blocks;
+  int n = first;
+  for (;;) {
+    if (n < 1 || n >= b.nextCondLine) {
+      p.errors.record(overrunError);
+      return false;
+    }
+    CalcLine line = b.condLineTable[static_cast<std::size_t>(n)];
+    auto flag = static_cast<unsigned char>(line.at(6));
+    a.trueCondText = Columns<9>(line.get(60, 68));
+    a.falseCondText = toggled(a.trueCondText);
+    line.put(6, 'C');
+    line.blank(calc::kComment);
+    makeQueueRoom(p);
+    queueLine(p.queue, line);
+    if ((flag & stored::kContinues) == 0) {
+      p.cond.compound = (flag & stored::kCompound) != 0;
+      p.cond.indicator = (flag & stored::kIndicator) != 0;
+      if (p.cond.indicator) takeBack(p);
+      return true;
+    }
+    ++n;
+  }
+}
+
+void makeQueueRoom(LogicPass& p) {
+  if (p.queue.queueCount >= LineQueue::kSize - 3 && !p.errors.errorSet)
+    flushQueue(p.queue, p.analyser.calcLine);
+}
+
+}  // namespace krv

@@ -1,0 +1,177 @@
+// DO and ENDDO: a counted or conditioned loop. Labels: 1 end of the loop,
+// 2 top of the loop (the next-iteration target), 3 a fresh label for a
+// compound WHILE condition. The counter is the USING field, or #TMnnn named
+// after the block's label 2 and defined on its first line.
+#include "logic/logicpass.h"
+
+namespace krv {
+namespace {
+
+// blockFlags bits.
+constexpr int kHasExit = 0;
+constexpr int kTimes = 1;
+constexpr int kFrom = 2;
+constexpr int kWhile = 5;
+constexpr int kUntil = 6;
+
+bool has(const BlockEntry& e, int bit) {
+  return (e.blockFlags & blockBit(bit)) != 0;
+}
+
+void whileCondition(LogicPass& p, std::string_view comment) {
+  translateCondition(p, comment);
+  if (p.analyser.continuesNext) return;
+  bool indicator = conditionIsIndicator(p);
+  bool compoundIndicator = indicator && p.cond.compound;
+  if (indicator) takeBack(p);
+  if (compoundIndicator)
+    emitCodes(p, "TL", "W1");
+  else
+    emitCodes(p, "F1", "");
+  if (innermostIs(p, "#D")) p.blocks.nextLabelSlot = p.blocks.top().labelBase + 3;
+}
+
+std::string word(const Analyser& a, int slot) {
+  return std::string(a.slotOrBlank(slot).trimmed());
+}
+
+void doStatement(LogicPass& p) {
+  Analyser& a = p.analyser;
+  const KeywordPositions& k = a.pos;
+  if (k.posUntil == 0 && k.posWhile == 0 && k.posTimes == 0 && k.posFrom == 0) {
+    p.errors.record(36);
+    return;
+  }
+  openBlock(p, "#D");
+  makeLabels(p, 2);
+  if (!innermostIs(p, "#D")) return;
+  BlockEntry& e = p.blocks.top();
+  if (k.posAndDo != 0) {
+    p.errors.record(42);
+    return;
+  }
+  if (k.posUntil != 0 && k.posWhile != 0) {
+    p.errors.record(37);
+    return;
+  }
+  if (k.posUntil != 0) {
+    e.blockFlags |= blockBit(kUntil);
+    p.cond.mode = CondMode::Store;
+    translateCondition(p, "UNTIL");
+  }
+  if (k.posTimes != 0 && k.posFrom != 0) {
+    p.errors.record(38);
+    return;
+  }
+  if (k.posFrom != 0 && k.posTo == 0) {
+    p.errors.record(39);
+    return;
+  }
+  bool counted = k.posTimes != 0 || k.posFrom != 0;
+  std::string counter, step = "1", limit;
+  if (counted) {
+    counter = k.posUsing != 0 ? word(a, k.posUsing) : joinText("#TM", label(p, 2).get(4, 6));
+    if (k.posBy != 0) step = word(a, k.posBy);
+    limit = k.posTimes != 0 ? word(a, k.posTimes) : word(a, k.posTo);
+    CalcLine start;
+    start.set(calc::kResult, counter);
+    if (k.posTimes != 0) {
+      start.set(28, 33, "Z-ADD0");
+      e.blockFlags |= blockBit(kTimes);
+    } else {
+      start.set(calc::kFactor1, word(a, k.posFrom));
+      start.set(calc::kOperation, "SUB");
+      start.set(calc::kFactor2, step);
+      e.blockFlags |= blockBit(kFrom);
+    }
+    if (k.posUsing == 0) {
+      start.set(calc::kLength, "  5");
+      start.put(calc::kDecimals, '0');
+    }
+    queueLine(p.queue, start);
+  }
+  emitCodes(p, "", " 2", "DO");
+  if (counted) {
+    CalcLine& add = p.queue.heldLines[0];
+    CalcLine& comp = p.queue.heldLines[1];
+    add.clear();
+    add.set(calc::kFactor1, counter);
+    add.set(calc::kOperation, "ADD");
+    add.set(calc::kFactor2, step);
+    add.set(calc::kResult, counter);
+    comp.clear();
+    comp.set(calc::kFactor1, counter);
+    comp.set(calc::kOperation, "COMP");
+    comp.set(calc::kFactor2, limit);
+    comp.set(step[0] == '-' ? calc::kLow : calc::kHigh, a.workIndicator.text());
+    p.queue.queueMode = 2;
+    queueLine(p.queue, a.calcLine);
+    a.trueCondText = Columns<9>(joinText(" ", a.workIndicator.text()));
+    bool compound = p.cond.compound;
+    p.cond.compound = false;
+    emitCodes(p, "T1", "");
+    p.cond.compound = compound;
+  }
+  if (k.posWhile != 0) {
+    e.blockFlags |= blockBit(kWhile);
+    whileCondition(p, "WHILE");
+    return;
+  }
+  p.blocks.nextLabelSlot = e.labelBase + 3;
+}
+
+void enddoStatement(LogicPass& p) {
+  Analyser& a = p.analyser;
+  if (p.blocks.level <= 1) {
+    p.errors.record(35);
+    return;
+  }
+  if (!innermostIs(p, "#D")) {
+    p.errors.record(53);
+    return;
+  }
+  if (a.pos.posAndDo != 0) p.errors.record(42);
+  BlockEntry& e = p.blocks.top();
+  if (!has(e, kHasExit) && !has(e, kTimes) && !has(e, kFrom) && !has(e, kWhile) && !has(e, kUntil))
+    p.errors.record(40);
+  p.emit.comment = Columns<15>("ENDDO");
+  if (has(e, kUntil)) {
+    Columns<15> comment = p.emit.comment;
+    p.emit.comment.clear();
+    reemitCondition(p, e.savedNextCondLine, 41);
+    if (conditionIsIndicator(p) && p.cond.compound) {
+      emitCodes(p, "T1", "");
+      p.emit.comment = comment;
+      emitCodes(p, " 2", " 1");
+    } else {
+      p.emit.comment = comment;
+      emitCodes(p, "F2", " 1");
+    }
+  } else {
+    emitCodes(p, " 2", " 1");
+  }
+  closeBlock(p);
+}
+
+}  // namespace
+
+void doFamily(LogicPass& p) {
+  std::string_view code = p.driver.verbCode.text();
+  if (p.driver.isContinuation) {
+    // A DO continues its UNTIL or its WHILE condition.
+    if (p.analyser.pos.posAndDo != 0) p.errors.record(42);
+    if (innermostIs(p, "#D") && has(p.blocks.top(), kUntil)) {
+      p.cond.mode = CondMode::Store;
+      translateCondition(p, {});
+    } else {
+      whileCondition(p, {});
+    }
+    return;
+  }
+  if (code == "DO")
+    doStatement(p);
+  else if (code == "ED")
+    enddoStatement(p);
+}
+
+}  // namespace krv

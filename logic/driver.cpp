@@ -1,0 +1,211 @@
+// The pass over RPGPGM.DAT: files, banner and progress, the record flow,
+// the choice of the statement family, error reporting and the end checks.
+#include <string>
+
+#include "logic/logicpass.h"
+#include "recfile/haltprompt.h"
+#include "recfile/runfiles.h"
+
+namespace krv {
+
+// "KRV Phase Two - Logic Processor" and the maker's notice: 75 characters.
+const std::string_view kLogicBanner =
+    "KRV Phase Two - Logic Processor - Copyright (C) 2026 by the KRV developers.";
+static_assert(
+    std::string_view("KRV Phase Two - Logic Processor - Copyright (C) 2026 by the KRV developers.")
+        .size() == 75);
+
+namespace {
+
+enum Family { kNone = 0, kIf = 1, kSelect = 2, kLoop = 3, kDo = 4, kLevel = 5 };
+
+void writeScreenError(LogicPass& p, const Columns<80>& r, int errorNumber) {
+  p.screen.writeLine(r.get(1, 74));
+  p.screen.writeLine("ERROR 2" + digitField(static_cast<unsigned long>(errorNumber), 2));
+}
+
+void writeProgress(LogicPass& p) {
+  p.screen.writeProgress(digitField(static_cast<unsigned long>(p.writer.sequence), 4));
+}
+
+// Family, verb code and label prefix of a new statement.
+void classify(LogicPass& p) {
+  Analyser& a = p.analyser;
+  DriverState& d = p.driver;
+  d.family = kNone;
+  d.verbCode.clear();
+  d.prefix.clear();
+  a.condFlags = 0;
+  p.cond = ConditionState{};
+  if (a.blockVerb) {
+    d.family = a.verbInfo.at(1) - '0';
+    d.verbCode = Columns<2>(a.verbInfo.get(2, 3));
+    d.prefix = Columns<2>(a.verbInfo.get(4, 5));
+    // EXITIF serves the innermost loop, a LOOP or a DO.
+    if (d.verbCode.text() == "EX" && innermostIs(p, "#L")) d.prefix = Columns<2>("#L");
+  } else if (sameLeading(a.slot(1).text(), "LEVEL", Token::kSize)) {
+    d.family = kLevel;
+  } else {
+    p.errors.record(14);
+  }
+  a.verbCode = d.verbCode;
+}
+
+// A structured-statement record; false when the record's processing ends
+// at once (errors 11 and 13).
+bool statementRecord(LogicPass& p) {
+  Analyser& a = p.analyser;
+  DriverState& d = p.driver;
+  a.stmtLine = StmtLine(p.record.text());
+  a.analyseMark = true;
+  a.shortStart = false;
+  a.firstTokenOnly = false;
+  a.isContinuation = d.isContinuation;
+  analyseStatement(a);
+  if (a.continuesNext && a.pos.posAndDo != 0) {
+    p.errors.record(13);
+    return false;
+  }
+  if (!d.isContinuation) classify(p);
+  if (d.afterSelect && (d.family != kSelect || d.verbCode.text() == "SL")) {
+    p.errors.record(11);
+    return false;
+  }
+  if (d.family >= kIf && d.family <= kDo && d.programId.text() == "EXAMPL")
+    writeCopied(p, p.record);
+  switch (d.family) {
+    case kIf:
+      ifFamily(p);
+      break;
+    case kSelect:
+      selectFamily(p);
+      break;
+    case kLoop:
+      loopFamily(p);
+      break;
+    case kDo:
+      doFamily(p);
+      break;
+    case kLevel:
+      levelStatement(p);
+      break;
+    default:
+      break;
+  }
+  if (!p.errors.errorSet) flushQueue(p.queue, a.calcLine);
+  return true;
+}
+
+}  // namespace
+
+LogicPass::LogicPass(ScreenFile& s, OutputSink out) : screen(s), output(std::move(out)) {
+  blocks.labelTable[1] = Label("#SR");
+  analyser.workIndicator = Columns<2>("L9");
+  analyser.quoteChar = '\'';
+  queue.queueCapacity = LineQueue::kSize;
+}
+
+void LogicPass::processRecord(const Record& input) {
+  fullRecord = input;
+  record = Columns<80>(input.get(1, 80));
+  if (!driver.firstRecordDone) {
+    screen.writeLine(kLogicBanner);
+    driver.firstRecordDone = true;
+  }
+  bool control = record.get(1, 2) == "//";
+  bool tableMark = record.get(1, 2) == "**";
+  if (!control && !tableMark && record.at(6) == 'H')
+    driver.programId = Columns<6>(record.get(75, 80));
+  if (tableMark && !driver.dataSection) {
+    if (!blocksAtRest(*this)) {
+      // The table section cannot begin inside a block: the blocks are
+      // given up and the "**" line is kept as an ordinary numbered line.
+      resetBlocksToRest(*this);
+      writeScreenError(*this, record, 10);
+      writeErrorLine(*this, record.get(1, 4), 10);
+      writeCopied(*this, record);
+      return;
+    }
+  }
+  if (tableMark) driver.dataSection = true;
+  errors.clear();
+  writeProgress(*this);
+  analyser.continuesNext = false;
+  analyser.indicatorPlaced = false;
+  driver.firstEmitDone = false;
+  bool statement = record.at(5) == '+' && !driver.dataSection;
+
+  bool checkContinuation = true;
+  if (!statement) {
+    if (driver.isContinuation && record.at(7) != '*') {
+      errors.record(12);
+      driver.isContinuation = false;
+      checkContinuation = false;
+    } else {
+      if (driver.isContinuation) analyser.continuesNext = true;
+      writeRecord(*this);
+    }
+  } else {
+    checkContinuation = statementRecord(*this);
+  }
+
+  if (checkContinuation) {
+    if (driver.isContinuation && !analyser.continuesNext && !analyser.indicatorPlaced) {
+      errors.record(65);
+      driver.isContinuation = false;
+    } else {
+      driver.isContinuation = analyser.continuesNext;
+    }
+  }
+
+  if (errors.errorSet) {
+    queue.queueCount = 0;
+    writeScreenError(*this, record, errors.errorNumber);
+    writeCopied(*this, record);
+    writeErrorLine(*this, record.get(1, 4), errors.errorNumber);
+    errors.clear();
+  }
+}
+
+void LogicPass::endOfInput() {
+  if (blocksAtRest(*this)) return;
+  writeScreenError(*this, record, 10);
+  writeErrorLine(*this, record.get(1, 4), 10);
+  Columns<80> last = writer.lastWritten;
+  writeCopied(*this, last);
+}
+
+int runLogic() {
+  ScreenFile screen;
+  HaltPrompt halt(screen);
+  LineFile rpgpgm("RPGPGM.DAT", halt);
+  LineFile outputFile("OUTPUT.DAT", halt);
+  RunFiles files;
+  LogicPass pass(screen, [&outputFile](std::string_view line) { outputFile.write(line); });
+  try {
+    screen.writeLine("");
+    // In this order; a failing open stops before the later files are
+    // touched, so a missing RPGPGM.DAT leaves an earlier OUTPUT.DAT alone.
+    rpgpgm.openInput();
+    files.opened([&] { rpgpgm.close(); });
+    outputFile.openOutput();
+    files.opened([&] { outputFile.close(); });
+    screen.open();
+    files.opened([&] { screen.close(); });
+    Record record;
+    for (;;) {
+      try {
+        if (!rpgpgm.read(record)) break;
+        pass.processRecord(record);
+      } catch (const SkipRecord&) {
+      }
+    }
+    pass.endOfInput();
+  } catch (const EndRun&) {
+  }
+  files.closeAll();
+  screen.flush();
+  return 0;
+}
+
+}  // namespace krv
