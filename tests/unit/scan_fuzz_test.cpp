@@ -24,18 +24,20 @@ namespace {
 
 namespace fs = std::filesystem;
 
-const char* const kWords[] = {"IF",    "ELSE",    "ENDIF",    "SELECT",   "CASE",   "ENDSEL",
-                              "LOOP",  "ENDLOOP", "DO",       "ENDDO",    "EXITIF", "ADD",
-                              "Z-ADD", "MOVE",    "COMP",     "COMPL",    "LOKUP",  "CHAIN",
-                              "READ",  "SETON",   "SETOF",    "EXCPT",    "BEGSR",  "ENDSR",
-                              "SAVE",  "LEVEL",   "USING",    "DS",       "DD",     "MEND",
-                              "MACRO", "COPY",    "FOO",      "EOF-50",   "EQ",     "AND",
-                              "OR",    "ANDDO",   "TO",       "P",        "B",      "5",
-                              "12",    "2",       "5.2H",     "50",       "&PGMID", "&CDATE",
-                              "EXSR",  "SREDIT",  "DEBUG",    "DSPLY",    "'A'",    "'ABCDEFGHIJK",
-                              ".",     ",",       "PREFIX-X", "SELECT-I", "EXITDO", "TAB",
-                              "ARR",   "X",       "\t",       "\xff",     "&1",     "?2",
-                              "&9X",   "A&3",     "'A B'",    "USING",    "*",      "PREFIX-Y"};
+const char* const kWords[] = {
+    "IF",    "ELSE",    "ENDIF",      "SELECT",   "CASE",     "ENDSEL",
+    "LOOP",  "ENDLOOP", "DO",         "ENDDO",    "EXITIF",   "ADD",
+    "Z-ADD", "MOVE",    "COMP",       "COMPL",    "LOKUP",    "CHAIN",
+    "READ",  "SETON",   "SETOF",      "EXCPT",    "BEGSR",    "ENDSR",
+    "SAVE",  "LEVEL",   "USING",      "DS",       "DD",       "MEND",
+    "MACRO", "COPY",    "FOO",        "EOF-50",   "EQ",       "AND",
+    "OR",    "ANDDO",   "TO",         "P",        "B",        "5",
+    "12",    "2",       "5.2H",       "50",       "&PGMID",   "&CDATE",
+    "EXSR",  "SREDIT",  "DEBUG",      "DSPLY",    "'A'",      "'ABCDEFGHIJK",
+    ".",     ",",       "PREFIX-X",   "SELECT-I", "EXITDO",   "TAB",
+    "ARR",   "X",       "\t",         "\xff",     "&1",       "?2",
+    "&9X",   "A&3",     "'A B'",      "USING",    "*",        "PREFIX-Y",
+    "TAB",   "COPY",    "ABCDEFGHIJ", "'AB'",     "SELECT-O", "SELECT-A"};
 
 std::string randomText(std::mt19937& rng, std::size_t length) {
   std::uniform_int_distribution<int> byte(0, 255);
@@ -73,7 +75,8 @@ std::string randomLine(std::mt19937& rng) {
   } else if (kind < 70) {
     line = std::string("       +") + statementText(rng);
   } else if (kind < 73) {
-    line = pct(rng) < 50 ? "** COPY FOO" : "**" + randomText(rng, len(rng) % 10);
+    line = pct(rng) < 50 ? (pct(rng) < 50 ? "** COPY FOO" : "** COPY TAB A B")
+                         : "**" + randomText(rng, len(rng) % 10);
   } else if (kind < 76) {
     line = std::string(256 + len(rng) % 3, 'L');  // 256 reads whole; longer halts
   } else if (kind < 80) {
@@ -202,13 +205,29 @@ TEST_F(ScanFuzz, ArbitrarySourceFilesEndCleanlyAndLoseNoLine) {
   std::mt19937 rng(19870521);
   for (int round = 0; round < 300; ++round) {
     {
-      // A library with one member, so that some statements are macro calls.
+      // A library whose members calls in the source expand: FOO calls
+      // itself (error 20 one level down), TAB has references of both kinds
+      // in every place, a nested call and a data part.
       KeyedFile library;
       ASSERT_EQ(library.create("MACROS"), 0);
-      std::string rec(96, ' ');
-      rec.replace(0, 12, "    +C FOO M");
-      rec.replace(80, 12, "FOO     0001");
-      ASSERT_EQ(library.add(rec), 0);
+      const char* const members[][2] = {
+          {"FOO     0001", "    +C FOO M"},
+          {"TAB     0001", "    +A TAB MACRO &1 X PREFIX-Q SELECT-C"},
+          {"TAB     0002", "     C&1 &2&3      ?1 ADD &4X     &5        &6?7  &8 &9"},
+          {"TAB     0003", "    +C FOO &1 &2"},
+          {"TAB     0004", "     O                         &1AMT     &2  15 '&3'"},
+          {"TAB     0005", "     I                                       1   5 &1ABC"},
+          {"TAB     0006", "    +C MEND"},
+          {"TAB     0007", "**"},
+          {"TAB     0008", "&1&2&3&4&5&6&7&8&9 ?1 DATA"},
+          {"TAB     0009", "$$$"},
+      };
+      for (const auto& member : members) {
+        std::string rec(96, ' ');
+        rec.replace(0, std::string_view(member[1]).size(), member[1]);
+        rec.replace(80, 12, member[0]);
+        ASSERT_EQ(library.add(rec), 0);
+      }
       ASSERT_EQ(library.close(), 0);
     }
     std::string bytes = randomFile(rng);
