@@ -294,12 +294,6 @@ TEST(Call, ProgramIdentificationColumnsAreKeptOutOfTheSubstitution) {
             columns({{1, "0001/C"}, {28, "MOVE"}, {33, "LONGVALUEX"}, {50, "RES"}, {75, "&1ID"}}));
 }
 
-}  // namespace
-}  // namespace krv
-
-namespace krv {
-namespace {
-
 TEST(Call, ParametersFromUsingAndTheDefaultsOfThePrototype) {
   ScanHarness h;
   // Defaults after USING, passing over PREFIX- and SELECT-: D1, D2, D3.
@@ -337,6 +331,20 @@ TEST(Call, ANestedCallGetsTheOuterPrefixAndSelectionAndGivesThemBack) {
   EXPECT_EQ(console.substr(console.find("0001:")),
             "0001:0000\r0001:0001\r0001:0002\r0001:0001\r0001:0002\r0001:0003\r0001:0003\r"
             "0001:0004\r");
+}
+
+TEST(Definition, LinesBeyondRecord9999AreNotStored) {
+  ScanHarness h;
+  std::vector<std::string> lines = {columns({{5, "+C"}, {8, "BIG MACRO"}})};
+  for (int n = 2; n <= 10001; ++n)
+    lines.push_back(columns({{6, "C"}, {28, "ADD"}, {33, std::to_string(n)}}));
+  lines.push_back(columns({{5, "+C"}, {8, "MEND"}}));
+  h.run(lines);
+  const auto& lib = h.library();
+  EXPECT_EQ(lib.size(), 9999u);
+  EXPECT_EQ(lib.at("BIG     0001").substr(0, 16), "    +C BIG MACRO");
+  EXPECT_EQ(lib.at("BIG     9999").substr(27, 9), "ADD  9999");
+  EXPECT_FALSE(h.state().pass.defineMode);  // MEND still ends the definition
 }
 
 }  // namespace
