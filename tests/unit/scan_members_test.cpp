@@ -333,6 +333,13 @@ TEST(Call, ANestedCallGetsTheOuterPrefixAndSelectionAndGivesThemBack) {
             "0001:0004\r");
 }
 
+TEST(Definition, ADefinedDataPartIsBroughtByADataCopy) {
+  ScanHarness h;
+  Lines out = h.run({columns({{5, "+A"}, {8, "TBL MACRO"}}), "**", "0012 DATA &1",
+                     columns({{5, "+C"}, {8, "MEND"}}), "**", "** COPY TBL X"});
+  EXPECT_EQ(out, (Lines{"**", "**", "0012 DATA X"}));
+}
+
 TEST(Definition, LinesBeyondRecord9999AreNotStored) {
   ScanHarness h;
   std::vector<std::string> lines = {columns({{5, "+C"}, {8, "BIG MACRO"}})};
