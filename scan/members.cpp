@@ -283,6 +283,10 @@ void substituteParameters(StmtLine& line, const Params& params, int start) {
         if (v.at(1) != '\'') realign(line, before, r + l, e);
       }
     }
+    // A reference beyond column 73 has no room (e is r): the search goes on
+    // after it, so a value that begins with the marker is not taken again
+    // and again.
+    if (next <= r) next = r + 1;
     r = next <= StmtLine::kSize ? findMarker(line, marker, next) : 0;
   }
 }

@@ -3,6 +3,7 @@
 // at the record level (MACROS records stored, lines written, errors).
 #include <gtest/gtest.h>
 
+#include <random>
 #include <string>
 #include <vector>
 
@@ -83,6 +84,8 @@ TEST(Substitution, EveryPlacementCase) {
        params({"A"}), columns({{1, "&1"}, {9, "A"}})},
       {"the data section substitutes from column 1", columns({{1, "&1"}, {9, "&1"}}), params({"A"}),
        columns({{1, "A"}, {9, "A"}}), 1},
+      {"a reference pushed beyond column 73 is taken once, its value not searched again",
+       columns({{70, "&2"}, {76, "&1"}}), params({"&1", "B"}), columns({{70, "B"}, {76, "&1"}})},
       {"a reference after column 74 stays", columns({{75, "&1"}}), params({"A"}),
        columns({{75, "&1"}})},
   };
@@ -90,6 +93,33 @@ TEST(Substitution, EveryPlacementCase) {
     StmtLine line(c.line);
     substituteParameters(line, c.values, c.start);
     EXPECT_EQ(std::string(line.trimmed()), c.expected) << c.what << "\n  in:  " << c.line;
+  }
+}
+
+TEST(Substitution, AnyLineAndAnyValuesEndWithinTheLine) {
+  // Lines crowded with markers, digits and text, values of every length
+  // (literals too): the substitution ends, stays within 80 columns, and a
+  // line without a marker in columns 7-74 is left as it was.
+  std::mt19937 rng(4711);
+  const char alphabet[] = "&?&?123456789 0AB'  *";
+  std::uniform_int_distribution<std::size_t> pick(0, sizeof alphabet - 2);
+  std::uniform_int_distribution<int> length(0, 10), start(0, 1);
+  for (int round = 0; round < 20000; ++round) {
+    StmtLine line;
+    for (int col = 1; col <= StmtLine::kSize; ++col) line.put(col, alphabet[pick(rng)]);
+    Params values;
+    for (Token& v : values) {
+      int n = length(rng);
+      for (int i = 1; i <= n; ++i) v.put(i, alphabet[pick(rng)]);
+    }
+    StmtLine before = line;
+    int from = start(rng) ? 1 : 7;
+    substituteParameters(line, values, from);
+    bool marker = false;
+    for (int col = from; col <= 74; ++col) marker |= before.at(col) == '&' || before.at(col) == '?';
+    if (!marker) {
+      EXPECT_EQ(line, before);
+    }
   }
 }
 
