@@ -188,7 +188,10 @@ void fieldDirective(ScanState& s) {
 
 void mendDirective(ScanState& s) {
   if (s.pass.expanding) {
-    s.pass.memberSeq = 998;  // the next record read is 0999, which ends the member
+    // The member ends: the next read shows record 0999 and takes nothing,
+    // even from a member long enough to have a record 0999.
+    s.pass.memberSeq = 998;
+    s.members.memberEnded = true;
   } else {
     s.errors.record(17);
   }

@@ -455,6 +455,10 @@ bool readMemberLine(ScanState& s) {
     ++p.memberSeq;
     writeProgress(s.screen, p.lineNumber, p.memberSeq);
     m.memberKey = Columns<12>(memberRecordKey(m.memberName, p.memberSeq));
+    if (m.memberEnded) {
+      m.memberEnded = false;
+      return false;
+    }
     if (!readRecord(s, m.memberName, p.memberSeq, record)) return false;
     if (endsMember(record, m.memberName, !p.dataSection)) return false;
     char type = record[5];
@@ -479,6 +483,7 @@ void abandonExpansion(ScanState& s) {
   s.pass.nestedPending = false;
   s.members.nestDepth = 0;
   s.members.prefixChar = ' ';
+  s.members.memberEnded = false;
 }
 
 int runExpansionLoop(ScanState& s) {

@@ -46,16 +46,17 @@ struct MemberFrame {
 
 struct MemberState {
   // The member being expanded.
-  Columns<8> memberName;  // name of the member being expanded
-  Columns<12> memberKey;  // memberName and the record number last read
-  Params params;          // parameter values; a blank slot has none
-  char prefixChar = ' ';  // field-name prefix of the member being expanded; blank when none
-  char selectType = ' ';  // form type that selects member lines; blank takes every line
-  char callerType = ' ';  // column 6 of the line that made the call; "*" in the data section
-  int nestDepth = 0;      // calls set up within one top-level expansion
-  int linesTaken = 0;     // member lines processed by the top-level expansion, nested included
-  bool gotLine = false;   // the last read took a line
-  MemberFrame outer;      // the outer member while a nested one is expanded
+  Columns<8> memberName;     // name of the member being expanded
+  Columns<12> memberKey;     // memberName and the record number last read
+  Params params;             // parameter values; a blank slot has none
+  char prefixChar = ' ';     // field-name prefix of the member being expanded; blank when none
+  char selectType = ' ';     // form type that selects member lines; blank takes every line
+  char callerType = ' ';     // column 6 of the line that made the call; "*" in the data section
+  int nestDepth = 0;         // calls set up within one top-level expansion
+  int linesTaken = 0;        // member lines processed by the top-level expansion, nested included
+  bool gotLine = false;      // the last read took a line
+  bool memberEnded = false;  // a MEND of the member was processed: the next read takes nothing
+  MemberFrame outer;         // the outer member while a nested one is expanded
 
   // The member being defined.
   Columns<8> definedName;    // name of the member being defined

@@ -314,6 +314,19 @@ TEST(Call, SelectedLinesKeepTheirFormTypeAndALinesTakeTheSelectedOne) {
                         columns({{1, "0001/I"}, {44, "   1   5"}, {53, "CUSTNO"}})}));
 }
 
+TEST(Call, MendEndsAMemberThatHasARecord0999) {
+  ScanHarness h;
+  for (int n = 1; n <= 1001; ++n)
+    h.addRecord("LONG", n, columns({{6, "C"}, {28, "ADD"}, {33, std::to_string(n)}}));
+  h.addRecord("LONG", 1000, columns({{5, "+C"}, {8, "MEND"}}));
+  Lines out = h.run({columns({{5, "+C"}, {8, "LONG"}}), columns({{6, "C"}, {28, "NEXT"}})});
+  ASSERT_EQ(out.size(), 1u + 999u + 1u);  // the comment, records 1-999, the next line
+  EXPECT_EQ(out[999], columns({{1, "0001/C"}, {28, "ADD"}, {33, "999"}}));
+  EXPECT_EQ(out[1000], columns({{6, "C"}, {28, "NEXT"}}));
+  std::string console = h.console();
+  EXPECT_NE(console.find("0001:1000\r0001:0999\r0002:0999\r"), std::string::npos);
+}
+
 TEST(Call, ProgramIdentificationColumnsAreKeptOutOfTheSubstitution) {
   ScanHarness h;
   h.addRecord("M", 1, columns({{6, "C"}, {28, "MOVE"}, {33, "&1X"}, {43, "RES"}, {75, "&1ID"}}));
