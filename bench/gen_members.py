@@ -6,12 +6,10 @@ gen_members.py source LINES > SOURCE.DAT  the mixed source of gen_source.py
     with a macro call in every tenth line (each call takes five member lines,
     one of them a nested call) and, every 1000 lines, a small macro
     definition that rewrites a member in the library."""
-import importlib.util
 import os
 import sys
 
-spec = importlib.util.spec_from_file_location(
-    "gen_source", os.path.join(os.path.dirname(__file__), "gen_source.py"))
+GEN_SOURCE = os.path.join(os.path.dirname(os.path.abspath(__file__)), "gen_source.py")
 
 
 def line(cols):
@@ -35,9 +33,9 @@ def copyin():
 
 def mixed_lines():
     # gen_source.py writes its file when run; take its generator only.
-    text = open(spec.origin).read().replace("\nmain()\n", "\n")
+    text = open(GEN_SOURCE).read().replace("\nmain()\n", "\n")
     scope = {}
-    exec(compile(text, spec.origin, "exec"), scope)
+    exec(compile(text, GEN_SOURCE, "exec"), scope)
     return scope["mixed_lines"]()
 
 
