@@ -376,6 +376,28 @@ TEST(Call, ANestedCallGetsTheOuterPrefixAndSelectionAndGivesThemBack) {
             "0001:0004\r");
 }
 
+TEST(Group, ExpandedBeforeATopLevelCallAndReadAsTheMemberLineIsWritten) {
+  ScanHarness h;
+  // A group in a member whose array name is the call's parameter, then an
+  // ordinary line that expands it; a group in the source expanded before a
+  // call.
+  h.addRecord("GRP", 1, columns({{6, "O"}, {32, "GEN02"}, {40, "  10"}, {44, "+"}}));
+  h.addRecord("GRP", 2, columns({{6, "O"}, {32, "&1"}, {40, "  14"}, {44, "+"}}));
+  h.addRecord("GRP", 3, columns({{6, "O"}, {40, "  30"}, {45, "'END'"}}));
+  Lines out = h.run({columns({{6, "O"}, {32, "GEN01"}, {40, "   1"}, {44, "+"}}),
+                     columns({{6, "O"}, {32, "AB"}, {40, "   2"}, {44, "+"}}),
+                     columns({{5, "+O"}, {8, "GRP TOT"}})});
+  EXPECT_EQ(out, (Lines{columns({{6, "O*"}, {32, "GEN01"}, {40, "   1"}}),
+                        columns({{6, "O*"}, {32, "AB"}, {40, "   2"}}),
+                        columns({{1, "0003-O"}, {32, "AB,01"}, {40, "   2"}}),
+                        columns({{6, "O*"}, {8, "GRP TOT"}}),
+                        columns({{1, "0003/O*"}, {32, "GEN02"}, {40, "  10"}}),
+                        columns({{1, "0003/O*"}, {32, "TOT"}, {40, "  14"}}),
+                        columns({{1, "0003-O"}, {32, "TOT,01"}, {40, "  14"}}),
+                        columns({{1, "0003-O"}, {32, "TOT,02"}, {40, "  19"}}),
+                        columns({{1, "0003/O"}, {40, "  30"}, {45, "'END'"}})}));
+}
+
 TEST(Definition, ADefinedDataPartIsBroughtByADataCopy) {
   ScanHarness h;
   Lines out = h.run({columns({{5, "+A"}, {8, "TBL MACRO"}}), "**", "0012 DATA &1",
