@@ -57,7 +57,10 @@ void levelDirective(ScanState& s) {
   } else {
     s.lines.ctlLevel.set(1, 2, a.slotOrBlank(2).get(1, 2));
   }
-  s.writeSource(a.stmtLine);  // phase two sees the LEVEL statement too
+  // Phase two sees the LEVEL statement too: it keeps its "+" also inside a
+  // member, or phase two would copy it as a line of the program and go on
+  // with the old work indicators.
+  s.writeSource(a.stmtLine, true);
 }
 
 void begsrDirective(ScanState& s) {

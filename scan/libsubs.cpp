@@ -28,6 +28,10 @@ void addLibrarySubroutines(ScanState& s) {
   StmtLine& line = s.analyser.stmtLine;
   s.library.builtinsDone = true;
   StmtLine aside = line;
+  // The made-up calls are no part of a condition the source left open: they
+  // are never taken as its continuation, and the expectation is still there
+  // for the record that follows.
+  bool continuation = s.analyser.isContinuation;
   for (int i = 0; i < kLibrarySubroutines; ++i) {
     auto at = static_cast<std::size_t>(i);
     if (!s.library.called[at] || s.library.defined[at]) continue;
@@ -38,6 +42,7 @@ void addLibrarySubroutines(ScanState& s) {
     line.set(9, 16, kLibrarySubroutineNames[at]);
     p.nestedPending = false;
     s.errors.clear();
+    s.analyser.isContinuation = false;
     processLine(s);
     // A member that gives no line is no error here; a name without a member
     // has had its error 16.
@@ -46,6 +51,7 @@ void addLibrarySubroutines(ScanState& s) {
     p.expanding = false;
   }
   line = aside;
+  s.analyser.isContinuation = continuation;
 }
 
 }  // namespace krv
