@@ -84,6 +84,15 @@ void setEmbedded(Analyser& a, std::string_view text) {
   if (a.pos.posAndDo == 0) a.pos.posAndDo = 2;
 }
 
+// FIRST's operation waits for the statement's last record; there it becomes
+// the embedded operation that the branch's next emit queues.
+void placeFirstOperation(LogicPass& p) {
+  if (p.analyser.continuesNext || p.cond.firstOperation.isBlank()) return;
+  setEmbedded(p.analyser, p.cond.firstOperation.trimmed());
+  p.cond.firstOperation.clear();
+  p.driver.firstEmitDone = false;
+}
+
 // Builds one operation line from slot `start` of a token list made here.
 void buildFrom(Analyser& a, std::initializer_list<std::string_view> words, int condSlot) {
   KeywordPositions saved = a.pos;
@@ -170,7 +179,7 @@ void translateCondition(LogicPass& p, std::string_view comment) {
       line.set(calc::kIndicators, a.trueCondText.text());
       queueLine(p.queue, line);
       a.indicatorPlaced = true;
-      setEmbedded(a, joinText("SETON ", indicator));
+      p.cond.firstOperation = Columns<80>(joinText("SETON ", indicator));
       break;
     }
     case Form::FirstBit: {
@@ -187,7 +196,9 @@ void translateCondition(LogicPass& p, std::string_view comment) {
       std::string literal = std::string("'") + bit + "'";
       bool bitTwo = bit == '2';
       buildFrom(a, {"TESTB", literal, "#FIRST", bitTwo ? "ON" : "OFF"}, 4);
-      setEmbedded(a, std::string(bitTwo ? "BITOF " : "BITON ") + literal + " #FIRST 1");
+      if (k.posAnd != 0) a.condFlags |= cond::kAndFollows;
+      std::string operation = std::string(bitTwo ? "BITOF " : "BITON ") + literal + " #FIRST 1";
+      p.cond.firstOperation = Columns<80>(operation);
       break;
     }
     case Form::Read: {
@@ -243,6 +254,7 @@ void translateCondition(LogicPass& p, std::string_view comment) {
   }
   // In select mode the SELECT reports a missing operation itself (31).
   if (!indicatorForm && a.opAttributes.isBlank() && mode != CondMode::Select) p.errors.record(50);
+  placeFirstOperation(p);
 
   int produced = p.queue.queueCount - firstQueued;
   if (mode == CondMode::Store) {
@@ -288,7 +300,10 @@ bool reemitCondition(LogicPass& p, int first, int overrunError) {
     line.put(6, 'C');
     line.blank(calc::kComment);
     makeQueueRoom(p);
-    queueLine(p.queue, line);
+    // The line stays the work line, so a compound GOTO after it copies the
+    // columns of this condition and not those of an earlier one.
+    a.calcLine = line;
+    queueLine(p.queue, a.calcLine);
     if ((flag & stored::kContinues) == 0) {
       p.cond.compound = (flag & stored::kCompound) != 0;
       p.cond.indicator = (flag & stored::kIndicator) != 0;

@@ -138,6 +138,13 @@ void enddoStatement(LogicPass& p) {
   if (has(e, kUntil)) {
     Columns<15> comment = p.emit.comment;
     p.emit.comment.clear();
+    if (!e.testLabel.isBlank()) {
+      // The next-DO exits of the body come here, so the UNTIL test is made.
+      CalcLine tag;
+      tag.set(18, 23, e.testLabel.text());
+      tag.set(calc::kOperation, "TAG  ");
+      queueLine(p.queue, tag);
+    }
     reemitCondition(p, e.savedNextCondLine, 41);
     if (conditionIsIndicator(p) && p.cond.compound) {
       emitCodes(p, "T1", "");
@@ -154,6 +161,26 @@ void enddoStatement(LogicPass& p) {
 }
 
 }  // namespace
+
+Label nextIterationLabel(LogicPass& p, int level) {
+  BlockState& b = p.blocks;
+  BlockEntry& e = b.blockStack[static_cast<std::size_t>(level)];
+  if (!has(e, kUntil)) {
+    int slot = e.labelBase + 1;
+    if (slot < 1 || slot > BlockState::kLabelSlots) return Label();
+    return b.labelTable[static_cast<std::size_t>(slot)];
+  }
+  // A DO that tests at its end: going to the top would skip the test (and,
+  // with UNTIL READ, the reading), so the exit goes to the test instead.
+  if (e.testLabel.isBlank()) {
+    b.labelCounter = (b.labelCounter + 1) % 1000;
+    std::string text = "#D";
+    text += static_cast<char>('0' + level % 10);
+    text += digitField(static_cast<unsigned long>(b.labelCounter), 3);
+    e.testLabel = Label(text);
+  }
+  return e.testLabel;
+}
 
 void doFamily(LogicPass& p) {
   std::string_view code = p.driver.verbCode.text();

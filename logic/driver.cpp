@@ -92,6 +92,14 @@ bool statementRecord(LogicPass& p) {
     default:
       break;
   }
+  // Only a statement with a condition may go on in the next record; the
+  // others (ENDIF OR, ENDLOOP AND) are caught here, where no condition
+  // was built to catch them.
+  if (a.continuesNext) {
+    std::string_view code = d.verbCode.text();
+    if (code != "IF" && code != "EI" && code != "EX" && code != "DO" && code != "CS")
+      p.errors.record(9);
+  }
   if (!p.errors.errorSet) flushQueue(p.queue, a.calcLine);
   return true;
 }

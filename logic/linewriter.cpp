@@ -70,7 +70,9 @@ bool applyOperationRules(LogicPass& p, CalcLine& line) {
         const BlockEntry& e = b.blockStack[static_cast<std::size_t>(lv)];
         if (e.prefix.text() != prefix) continue;
         int slot = e.labelBase + (end ? 0 : 1);
-        if (slot >= 1 && slot <= BlockState::kLabelSlots)
+        if (doBlock && !end)
+          line.set(calc::kFactor2, nextIterationLabel(p, lv).text());
+        else if (slot >= 1 && slot <= BlockState::kLabelSlots)
           line.set(calc::kFactor2, b.labelTable[static_cast<std::size_t>(slot)].text());
         break;
       }

@@ -59,6 +59,7 @@ struct BlockEntry {
   int savedNextCaseEntry = 0;   // nextCaseEntry when the block was opened
   int caseNumber = 0;           // SELECT: last case entry, or the three-way operation kind
   std::uint8_t blockFlags = 0;  // per family; bit 0 (0x80) of a LOOP or DO: has an exit
+  Label testLabel;              // DO with UNTIL: the test at ENDDO, once a next-DO exit uses it
 };
 
 // One entry of caseTable.
@@ -101,6 +102,7 @@ struct ConditionState {
   bool compound = false;            // cannot be negated on one GOTO line
   bool indicator = false;           // the current record held an indicator condition
   CondMode mode = CondMode::Queue;  // the mode of the next translation
+  Columns<80> firstOperation;       // FIRST's SETON/BITON/BITOF, until the last record
 };
 
 // Codes and texts handed to the line emitter.
@@ -193,6 +195,9 @@ void ifFamily(LogicPass& p);
 void selectFamily(LogicPass& p);
 void loopFamily(LogicPass& p);
 void doFamily(LogicPass& p);
+// Where a next-iteration exit of the DO block at `level` goes: the top of
+// the loop, or the UNTIL test of a DO that tests at its end.
+Label nextIterationLabel(LogicPass& p, int level);
 
 // --- console
 extern const std::string_view kLogicBanner;

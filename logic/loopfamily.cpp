@@ -15,9 +15,11 @@ bool ownBlock(const LogicPass& p) {
 
 void exitCondition(LogicPass& p, std::string_view comment) {
   Analyser& a = p.analyser;
-  bool andDo = a.pos.posAndDo != 0;
   translateCondition(p, comment);
   if (a.continuesNext) return;
+  // Taken after the condition: the operation FIRST gives an EXITIF, like
+  // one written after ANDDO, runs only when the loop is left.
+  bool andDo = a.pos.posAndDo != 0;
   bool indicator = conditionIsIndicator(p);
   bool compoundIndicator = indicator && p.cond.compound;
   if (indicator) takeBack(p);

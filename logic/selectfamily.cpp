@@ -191,8 +191,9 @@ void caseStatement(LogicPass& p) {
               true);
     p.cond.mode = CondMode::Store;
     translateCondition(p, {});
-    a.pos.posAndDo = andDo;
-    if (andDo != 0) queueEmbedded(p);
+    // An ANDDO, or the operation a FIRST condition gives, opens the body.
+    if (andDo != 0) a.pos.posAndDo = andDo;
+    if (a.pos.posAndDo != 0) queueEmbedded(p);
     return;
   }
 
@@ -208,7 +209,8 @@ void caseStatement(LogicPass& p) {
   int stored = 0;
   for (int n = 2; n <= Analyser::kSlots; ++n) {
     const Token& word = a.slot(n);
-    if (word.isBlank()) continue;
+    // DEFAULT names the default body, which was tagged above; it is no key.
+    if (word.isBlank() || isDefault(word)) continue;
     std::string key = has(e, kRpgForm) ? rpgKey(word) : std::string(word.text());
     storeCase(p, key, caseLabel, true);
     ++stored;
@@ -282,6 +284,8 @@ void selectFamily(LogicPass& p) {
     if (code == "CS" && innermostIs(p, "#C") && has(p.blocks.top(), kConditionForm)) {
       p.cond.mode = CondMode::Store;
       translateCondition(p, {});
+      // An ANDDO on the last record opens the body, as on a one-record CASE.
+      if (p.analyser.pos.posAndDo != 0) queueEmbedded(p);
     } else {
       p.errors.record(18);
     }

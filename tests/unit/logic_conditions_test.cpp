@@ -52,6 +52,11 @@ TEST(LogicConditions, Forms) {
       {{"IF FIRST-CYCLE"},
        {"op[TESTB] f2['0'] res[#FIRST] hi[L9]", "ind[NL9] op[GOTO] f2[#I2002]",
         "op[BITON] f2['0'] res[#FIRST] len[  1]"}},
+      // FIRST ANDed with a comparison: the bit is set once the whole
+      // condition has held.
+      {{"IF FIRST-3 AND", "A EQ B"},
+       {"op[TESTB] f2['3'] res[#FIRST] hi[L9]", "ind[ L9] f1[A] op[COMP] f2[B] eq[L9]",
+        "ind[NL9] op[GOTO] f2[#I2002]", "op[BITON] f2['3'] res[#FIRST] len[  1]"}},
       {{"LEVEL USING 50 51 52", "IF A EQ B"},
        {"f1[A] op[COMP] f2[B] eq[50]", "ind[N50] op[GOTO] f2[#I2002]"}},
       // Found with the indicator off meaning true, the first condition makes

@@ -52,6 +52,10 @@ TEST(LogicErrors, Numbers) {
        {"SELECT CODE EQ OR", "CASE 'A'", "ENDSEL"},
        // The records after it continue the SELECT, which wants a CASE.
        "209@0001 211@0002 211@0003 210@0003"},
+      {"a closing statement that continues",
+       {"IF A EQ B", "ENDIF OR", "IF C EQ D", "ENDIF"},
+       // The IF after it still continues the closed block.
+       "209@0002 253@0003 215@0004"},
       {"a block open at the end", {"LOOP"}, "210@0001"},
       {"IF after SELECT", {"SELECT", "IF A EQ B", "CASE A EQ B", "ENDSEL"}, "211@0002"},
       {"an ordinary line where a continuation is expected",

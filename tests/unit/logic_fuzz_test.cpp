@@ -52,16 +52,19 @@ TEST(LogicFuzz, AnyStatementOrderIsSurvived) {
       "IF FIRST-3",
       "IF ARG LOKUP ARR EQ USING X",
       "IF READ FILEA EOF AND",
+      "IF FIRST-3 AND",
+      "CASE FIRST-50",
+      "CASE DEFAULT 01",
+      "EXITIF FIRST-50",
+      "DO WHILE FIRST-60",
+      "C EQ D ANDDO ADD 1 N",
       "FOO"};
-  const std::vector<std::string> lines = {testing::calc("GOTO", "&END"),
-                                          testing::calc("GOTO", "&ENDDO"),
-                                          testing::calc("GOTO", "&NXTLP"),
-                                          testing::calc("GOTO", "&ENDSR"),
-                                          testing::calc("BEGSR", "", "", "SUBA"),
-                                          testing::calc("ENDSR"),
-                                          testing::calc("ADD", "1", "N"),
-                                          testing::comment("NOTE"),
-                                          "**"};
+  const std::vector<std::string> lines = {
+      testing::calc("GOTO", "&END"),   testing::calc("GOTO", "&ENDDO"),
+      testing::calc("GOTO", "&NXTLP"), testing::calc("GOTO", "&NXTDO"),
+      testing::calc("GOTO", "&ENDSR"), testing::calc("BEGSR", "", "", "SUBA"),
+      testing::calc("ENDSR"),          testing::calc("ADD", "1", "N"),
+      testing::comment("NOTE"),        "**"};
   std::mt19937 random(20261223);
   for (int program = 0; program < 300; ++program) {
     std::vector<std::string> records;
