@@ -6,24 +6,9 @@ worked out by hand from the rules; the console bytes follow from those
 Run from tests/cases."""
 import os
 
-BANNER = "KRV Version 1.0 Copyright (C) 2026 by the KRV developers: structured RPG II"
-CMD = "copyexs\nmv COPYO.DBF MACROS.DBF\nmv COPYO.NDX MACROS.NDX\nkrvscan\n"
+from caselines import BANNER, c, cmd, st
 
-
-def c(*pieces):
-    """A line from (column, text) pieces, trailing blanks dropped."""
-    line = []
-    for col, text in pieces:
-        at = col - 1
-        if len(line) < at + len(text):
-            line += [" "] * (at + len(text) - len(line))
-        line[at:at + len(text)] = text
-    return "".join(line).rstrip(" ")
-
-
-def st(text, form="C", col=8):
-    """A statement line: "+" in column 5, the form type, the text from column 8."""
-    return c((5, "+" + form), (col, text))
+CMD = cmd(False)
 
 
 def err_c(n, rec, level=""):

@@ -9,26 +9,11 @@ a progress line for each member record read and two lines for each error.
 Run from tests/cases."""
 import os
 
+from caselines import BANNER, c, cmd, st
+
 from expected_library import dbf
 
-BANNER = "KRV Version 1.0 Copyright (C) 2026 by the KRV developers: structured RPG II"
-CMD = "copyexs >/dev/null\nmv COPYO.DBF MACROS.DBF\nmv COPYO.NDX MACROS.NDX\nkrvscan\n"
-
-
-def c(*pieces):
-    """A line from (column, text) pieces, trailing blanks dropped."""
-    line = []
-    for col, text in pieces:
-        at = col - 1
-        if len(line) < at + len(text):
-            line += [" "] * (at + len(text) - len(line))
-        line[at:at + len(text)] = text
-    return "".join(line).rstrip(" ")
-
-
-def st(text, form="C"):
-    """A statement line: "+" in column 5, the form type, the text from column 8."""
-    return c((5, "+" + form), (8, text))
+CMD = cmd(True)
 
 
 def comment(text, form="C"):

@@ -9,24 +9,9 @@ and what the console shows for it are worked out by hand from the rules.
 Run from tests/cases."""
 import os
 
-BANNER = "KRV Version 1.0 Copyright (C) 2026 by the KRV developers: structured RPG II"
-CMD = "copyexs >/dev/null\nmv COPYO.DBF MACROS.DBF\nmv COPYO.NDX MACROS.NDX\nkrvscan\n"
+from caselines import BANNER, c, cmd, st
 
-
-def c(*pieces):
-    """A line from (column, text) pieces, trailing blanks dropped."""
-    line = []
-    for col, text in pieces:
-        at = col - 1
-        if len(line) < at + len(text):
-            line += [" "] * (at + len(text) - len(line))
-        line[at:at + len(text)] = text
-    return "".join(line).rstrip(" ")
-
-
-def st(text, form="C"):
-    """A statement line: "+" in column 5, the form type, the text from column 8."""
-    return c((5, "+" + form), (8, text))
+CMD = cmd(True)
 
 
 def m(rec, *pieces, mark="/"):
