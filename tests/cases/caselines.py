@@ -25,3 +25,18 @@ def c(*pieces):
 def st(text, form="C", col=8):
     """A statement line: "+" in column 5, the form type, the text from column 8."""
     return c((5, "+" + form), (col, text))
+
+
+def err_c(n, rec, level=""):
+    """The C error line after a line in error: MOVE 'ERR# 1nn'#rrrr."""
+    return c((1, "K R VC" + level), (28, f"MOVE 'ERR# 1{n:02d}'#{rec:04d}"))
+
+
+def err_i(n, rec):
+    """The I error line: #1nn in the from-position, 9999, #rrrr."""
+    return c((1, "K R VI"), (44, f"#1{n:02d}9999#{rec:04d}"))
+
+
+def err_o(n, rec):
+    """The O error line: #rrrr as the field name, 9999, 'ERR# 1nn'."""
+    return c((1, "K R VO"), (32, f"#{rec:04d}"), (40, f"9999 'ERR# 1{n:02d}'"))

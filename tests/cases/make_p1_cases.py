@@ -6,21 +6,9 @@ worked out by hand from the rules; the console bytes follow from those
 Run from tests/cases."""
 import os
 
-from caselines import BANNER, c, cmd, st
+from caselines import BANNER, c, cmd, err_c, err_i, err_o, st
 
 CMD = cmd(False)
-
-
-def err_c(n, rec, level=""):
-    return c((1, "K R VC" + level.ljust(2) if level else "K R VC"), (28, f"MOVE 'ERR# 1{n:02d}'#{rec:04d}"))
-
-
-def err_i(n, rec):
-    return c((1, "K R VI"), (44, f"#1{n:02d}9999#{rec:04d}"))
-
-
-def err_o(n, rec):
-    return c((1, "K R VO"), (32, f"#{rec:04d}"), (40, f"9999 'ERR# 1{n:02d}'"))
 
 
 def case(name, rows):

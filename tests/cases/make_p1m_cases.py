@@ -9,7 +9,7 @@ a progress line for each member record read and two lines for each error.
 Run from tests/cases."""
 import os
 
-from caselines import BANNER, c, cmd, st
+from caselines import BANNER, c, cmd, err_c, err_i, err_o, st
 
 from expected_library import dbf
 
@@ -39,18 +39,6 @@ def gen(rec, *pieces, mark="/", level=""):
 def out(rec, ind, *pieces):
     """A generated output line of a group: "-O", the indicator in 23-25."""
     return c((1, f"{rec:04d}-O"), (23, ind), *pieces)
-
-
-def err_c(n, rec, level=""):
-    return c((1, "K R VC" + level), (28, f"MOVE 'ERR# 1{n:02d}'#{rec:04d}"))
-
-
-def err_i(n, rec):
-    return c((1, "K R VI"), (44, f"#1{n:02d}9999#{rec:04d}"))
-
-
-def err_o(n, rec):
-    return c((1, "K R VO"), (32, f"#{rec:04d}"), (40, f"9999 'ERR# 1{n:02d}'"))
 
 
 def library_record(line, name, number):

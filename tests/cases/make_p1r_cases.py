@@ -9,7 +9,7 @@ and what the console shows for it are worked out by hand from the rules.
 Run from tests/cases."""
 import os
 
-from caselines import BANNER, c, cmd, st
+from caselines import BANNER, c, cmd, err_c, err_i, err_o, st
 
 CMD = cmd(True)
 
@@ -18,18 +18,6 @@ def m(rec, *pieces, mark="/"):
     """A line written while a member is expanded: the record number over 1-4
     and "/" in 5 ("+" for a statement phase two translates)."""
     return c(*pieces, (1, f"{rec:04d}{mark}"))
-
-
-def err_c(n, rec, level=""):
-    return c((1, "K R VC" + level), (28, f"MOVE 'ERR# 1{n:02d}'#{rec:04d}"))
-
-
-def err_i(n, rec):
-    return c((1, "K R VI"), (44, f"#1{n:02d}9999#{rec:04d}"))
-
-
-def err_o(n, rec):
-    return c((1, "K R VO"), (32, f"#{rec:04d}"), (40, f"9999 'ERR# 1{n:02d}'"))
 
 
 def write(path, text):
