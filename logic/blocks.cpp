@@ -45,6 +45,7 @@ void queueEmbedded(LogicPass& p) {
   a.isContinuation = false;
   a.analyseMark = true;
   analyseStatement(a);
+  queueOperationPrelude(a);
   a.opStart = 1;
   a.calcLine.clear();
   buildOperationLine(a);
