@@ -37,8 +37,8 @@ std::vector<Conditioning> conditioning(const std::string& line) {
 }
 
 bool isLevelIndicator(const std::string& level) {
-  return level == "LR" || (level.size() == 2 && level[0] == 'L' && level[1] >= '1' &&
-                           level[1] <= '9');
+  return level == "LR" ||
+         (level.size() == 2 && level[0] == 'L' && level[1] >= '1' && level[1] <= '9');
 }
 
 }  // namespace
@@ -165,7 +165,7 @@ bool Interpreter::allowed(const CalcStep& s, const Machine& m) const {
 }
 
 void Interpreter::runRegion(Machine& m, size_t pc, size_t end, long& steps, long limit,
-                           std::vector<std::string>& callStack) {
+                            std::vector<std::string>& callStack) {
   while (pc < end) {
     if (++steps > limit) throw StepLimitReached{};
     const CalcStep& s = steps_[pc];

@@ -2,9 +2,10 @@
 // hand: arithmetic with half adjust, moves, indicators set by COMP and the
 // test operations, AN/OR conditioning, control levels, a GOTO/TAG loop,
 // subroutines, and the lines it must refuse.
+#include "tests/exec/interpreter.h"
+
 #include <gtest/gtest.h>
 
-#include "tests/exec/interpreter.h"
 #include "tests/exec/lines.h"
 
 namespace krv::exec {
@@ -30,7 +31,8 @@ TEST(Interpreter, ArithmeticHalfAdjustAndMoves) {
   const Fragment cases[] = {
       {"half adjust rounds the dropped digit",
        {calc("Z-ADD", "2.5", "A", "", "3", "0", "H"), calc("Z-ADD", "2.5", "B", "", "3", "0"),
-        calc("Z-SUB", "2.5", "C", "", "3", "0", "H"), calc("Z-ADD", "2.49", "D", "", "3", "1", "H")},
+        calc("Z-SUB", "2.5", "C", "", "3", "0", "H"),
+        calc("Z-ADD", "2.49", "D", "", "3", "1", "H")},
        {},
        "A=3\nB=2\nC=-3\nD=2.5\n"},
       {"DIV to the result's decimals, with and without half adjust",
@@ -174,7 +176,9 @@ TEST(Interpreter, FilesAndTablesOfTheTest) {
 
 TEST(Interpreter, RefusesWhatItCannotRun) {
   const Fragment cases[] = {
-      {"an operation outside the subset", {calc("MOVEA", "'AB'", "ARR")}, {},
+      {"an operation outside the subset",
+       {calc("MOVEA", "'AB'", "ARR")},
+       {},
        "operation MOVEA is not one the interpreter runs"},
       {"a field nobody defines", {calc("ADD", "1", "X", "X")}, {}, "field X is not defined"},
       {"a GOTO to a label that is not there", {calc("GOTO", "NOWHER")}, {}, "no such TAG"},
@@ -182,8 +186,13 @@ TEST(Interpreter, RefusesWhatItCannotRun) {
        {cond("", "11"), calc("SETON", "", "", "", "", "", "", "20")},
        {},
        "conditioning line without an operation"},
-      {"an error line of a translation", {"K R V" + calc("MOVE", "'ERR# 212'", "#0042").substr(5)}, {}, "#0042"},
-      {"a loop with no way out", {calc("TAG", "", "", "TOP"), calc("GOTO", "TOP")}, {},
+      {"an error line of a translation",
+       {"K R V" + calc("MOVE", "'ERR# 212'", "#0042").substr(5)},
+       {},
+       "#0042"},
+      {"a loop with no way out",
+       {calc("TAG", "", "", "TOP"), calc("GOTO", "TOP")},
+       {},
        "step limit"},
   };
   for (const Fragment& f : cases) {

@@ -34,8 +34,8 @@ inline std::string calc(const std::string& op, const std::string& f2 = "",
 
 // A conditioning line with no operation: control level or AN/OR, then up
 // to three entries such as "11" or "N12".
-inline std::string cond(const std::string& level, const std::string& a,
-                        const std::string& b = "", const std::string& c = "") {
+inline std::string cond(const std::string& level, const std::string& a, const std::string& b = "",
+                        const std::string& c = "") {
   Columns<80> line;
   line.put(6, 'C');
   line.set(7, 8, level);

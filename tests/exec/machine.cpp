@@ -13,7 +13,9 @@ Wide power10(int n) {
   return p;
 }
 
-[[noreturn]] void fail(const std::string& message) { throw RunError{message}; }
+[[noreturn]] void fail(const std::string& message) {
+  throw RunError{message};
+}
 
 std::string trim(const std::string& s) {
   size_t b = s.find_first_not_of(' ');
@@ -57,7 +59,9 @@ Value numericLiteral(const std::string& s) {
   return v;
 }
 
-Wide absolute(Wide v) { return v < 0 ? -v : v; }
+Wide absolute(Wide v) {
+  return v < 0 ? -v : v;
+}
 
 // The digits of a number as a character image of `width` positions.
 std::string digitImage(Wide v, int width) {
@@ -293,8 +297,7 @@ void Machine::div(const std::string& f1, const std::string& f2, const std::strin
   store(res, q, t, h, ind);
 }
 
-void Machine::move(const std::string& f2, const std::string& res, bool left,
-                   const Resulting& ind) {
+void Machine::move(const std::string& f2, const std::string& res, bool left, const Resulting& ind) {
   (void)ind;
   Value src = read(f2);
   Field& dst = *elementOf(res);
@@ -318,8 +321,12 @@ void Machine::move(const std::string& f2, const std::string& res, bool left,
   dst.value = negative ? -v : v;
 }
 
+int Machine::compareFactors(const std::string& f1, const std::string& f2) const {
+  return compare(read(f1), read(f2));
+}
+
 void Machine::comp(const std::string& f1, const std::string& f2, const Resulting& ind) {
-  setResulting(ind, compare(read(f1), read(f2)));
+  setResulting(ind, compareFactors(f1, f2));
 }
 
 void Machine::bits(const std::string& f2, const std::string& res, bool on) {
@@ -331,26 +338,33 @@ void Machine::bits(const std::string& f2, const std::string& res, bool on) {
   f.text[0] = static_cast<char>(c & 0xFF);
 }
 
-void Machine::testb(const std::string& f2, const std::string& res, const Resulting& ind) {
+int Machine::testbOutcome(const std::string& f2, const std::string& res) const {
   const Field& f = *elementOf(res);
   if (f.numeric || f.length != 1) fail("TESTB of " + res + ", not one character");
   unsigned mask = bitMask(f2);
   unsigned c = static_cast<unsigned char>(f.text[0]) & mask;
-  // HI: every bit off, LO: mixed, EQ: every bit on.
-  int outcome = c == 0 ? 1 : (c == mask ? 0 : -1);
-  setResulting(ind, outcome);
+  return c == 0 ? 1 : (c == mask ? 0 : -1);
 }
 
-void Machine::testz(const std::string& res, const Resulting& ind) {
+// HI: every bit off, LO: mixed, EQ: every bit on.
+void Machine::testb(const std::string& f2, const std::string& res, const Resulting& ind) {
+  setResulting(ind, testbOutcome(f2, res));
+}
+
+int Machine::testzOutcome(const std::string& res) const {
   const Field& f = *elementOf(res);
   char c = f.numeric ? '0' : f.text[0];
   bool plus = c == '&' || (c >= 'A' && c <= 'I');
   bool minus = c == '-' || (c >= 'J' && c <= 'R');
-  setResulting(ind, plus ? 1 : (minus ? -1 : 0));
+  return plus ? 1 : (minus ? -1 : 0);
 }
 
-void Machine::lokup(const std::string& f1, const std::string& f2, const std::string& res,
-                    const Resulting& ind) {
+void Machine::testz(const std::string& res, const Resulting& ind) {
+  setResulting(ind, testzOutcome(res));
+}
+
+int Machine::lokupOutcome(const std::string& f1, const std::string& f2, const std::string& res,
+                          bool wantHi, bool wantLo, bool wantEq) {
   Value key = read(f1);
   size_t comma = f2.find(',');
   std::string name = f2.substr(0, comma);
@@ -364,7 +378,6 @@ void Machine::lokup(const std::string& f1, const std::string& f2, const std::str
       fail("LOKUP index out of range");
     start = static_cast<size_t>(ix.value - 1);
   }
-  bool wantEq = !ind.eq.empty(), wantHi = !ind.hi.empty(), wantLo = !ind.lo.empty();
   if (!wantEq && !wantHi && !wantLo) fail("LOKUP without a resulting indicator");
   size_t found = elements.size();
   int outcome = 2;
@@ -385,20 +398,23 @@ void Machine::lokup(const std::string& f1, const std::string& f2, const std::str
       outcome = -1;  // the last lower one wins: keep looking
     }
   }
-  setIndicator(ind.hi, false);
-  setIndicator(ind.lo, false);
-  setIndicator(ind.eq, false);
-  if (outcome == 2) {
-    if (comma != std::string::npos) store(f2.substr(comma + 1), 1, 0, false, {});
-    return;
-  }
-  setResulting(ind, outcome);
-  if (comma != std::string::npos) store(f2.substr(comma + 1), static_cast<Wide>(found + 1), 0,
-                                        false, {});
-  if (comma == std::string::npos && name.rfind("TAB", 0) == 0) {
+  // The index is left at the element found, or at 1 when none is.
+  if (comma != std::string::npos)
+    store(f2.substr(comma + 1), outcome == 2 ? 1 : static_cast<Wide>(found + 1), 0, false, {});
+  if (outcome != 2 && comma == std::string::npos && name.rfind("TAB", 0) == 0) {
     tableCurrent[name] = found;
     if (!res.empty()) tableCurrent[res] = found;
   }
+  return outcome;
+}
+
+void Machine::lokup(const std::string& f1, const std::string& f2, const std::string& res,
+                    const Resulting& ind) {
+  int outcome = lokupOutcome(f1, f2, res, !ind.hi.empty(), !ind.lo.empty(), !ind.eq.empty());
+  setIndicator(ind.hi, false);
+  setIndicator(ind.lo, false);
+  setIndicator(ind.eq, false);
+  if (outcome != 2) setResulting(ind, outcome);
 }
 
 void Machine::loadRecord(const Record& record) {
@@ -414,22 +430,22 @@ void Machine::loadRecord(const Record& record) {
   }
 }
 
-// READ sets its end-of-file indicator at the end of the file and leaves it
-// as it was otherwise; a program that tests it sets it off before the READ.
-void Machine::readFile(const std::string& file, const Resulting& ind) {
+bool Machine::readRecord(const std::string& file) {
   auto it = files.find(file);
   if (it == files.end()) fail("READ of an unknown file " + file);
   TestFile& f = it->second;
-  if (f.next < f.records.size()) {
-    loadRecord(f.records[f.next++]);
-  } else {
-    setIndicator(ind.eq, true);
-  }
+  if (f.next >= f.records.size()) return false;
+  loadRecord(f.records[f.next++]);
+  return true;
 }
 
-// CHAIN sets its no-record indicator on when no record has the key and off
-// when one is found.
-void Machine::chain(const std::string& f1, const std::string& file, const Resulting& ind) {
+// READ sets its end-of-file indicator at the end of the file and leaves it
+// as it was otherwise; a program that tests it sets it off before the READ.
+void Machine::readFile(const std::string& file, const Resulting& ind) {
+  if (!readRecord(file)) setIndicator(ind.eq, true);
+}
+
+bool Machine::chainRecord(const std::string& f1, const std::string& file) {
   auto it = files.find(file);
   if (it == files.end()) fail("CHAIN to an unknown file " + file);
   Value key = read(f1);
@@ -437,20 +453,27 @@ void Machine::chain(const std::string& f1, const std::string& file, const Result
   for (const Record& r : f.records) {
     for (const auto& [name, literal] : r) {
       if (name != f.keyField) continue;
-      Value v = key.numeric ? read(literal) : Value{};
-      if (!key.numeric) {
+      Value v;
+      if (key.numeric) {
+        v = numericLiteral(literal);
+      } else {
         v.text = literal;
       }
       if (compare(key, v) == 0) {
         loadRecord(r);
-        setIndicator(ind.hi, false);
-        setIndicator(ind.lo, false);
-        return;
+        return true;
       }
     }
   }
+  return false;
+}
+
+// CHAIN sets its no-record indicator on when no record has the key and off
+// when one is found.
+void Machine::chain(const std::string& f1, const std::string& file, const Resulting& ind) {
+  bool found = chainRecord(f1, file);
   setIndicator(ind.lo, false);
-  setIndicator(ind.hi, true);
+  setIndicator(ind.hi, !found);
 }
 
 void Machine::excpt(const std::string& name) {

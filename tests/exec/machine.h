@@ -103,6 +103,20 @@ class Machine {
   void chain(const std::string& f1, const std::string& file, const Resulting& ind);
   void excpt(const std::string& name);
 
+  // The outcomes behind the operations above, for a caller that wants the
+  // answer rather than indicators: -1, 0, 1 as f1 compares with f2; whether
+  // a record was read (false at the end of the file); whether CHAIN found
+  // one; TESTB 1 all bits off, -1 mixed, 0 all on; TESTZ 1 plus zone, -1
+  // minus zone, 0 other; LOKUP 1 higher, -1 lower, 0 equal element found, 2
+  // none (the index and table element move as the operation moves them).
+  int compareFactors(const std::string& f1, const std::string& f2) const;
+  bool readRecord(const std::string& file);
+  bool chainRecord(const std::string& f1, const std::string& file);
+  int testbOutcome(const std::string& f2, const std::string& res) const;
+  int testzOutcome(const std::string& res) const;
+  int lokupOutcome(const std::string& f1, const std::string& f2, const std::string& res,
+                   bool wantHi, bool wantLo, bool wantEq);
+
   // Every field and indicator, one per line, for comparing two runs.
   std::string dump() const;
   // The shown fields and indicators, for a trace event.
