@@ -166,13 +166,13 @@ TEST(Selection, ByFormType) {
   EXPECT_TRUE(selectsLine('I', 'A'));
   EXPECT_TRUE(selectsLine('O', 'A'));
   EXPECT_FALSE(selectsLine('I', 'O'));
-  // A taken line keeps its own form type; an "A" line takes the selected
-  // input or output type, else the caller's.
-  EXPECT_EQ(memberLineType('C', 'C', 'C'), 'C');
-  EXPECT_EQ(memberLineType('I', 'C', 'I'), 'I');
-  EXPECT_EQ(memberLineType('A', 'C', 'I'), 'I');
-  EXPECT_EQ(memberLineType('A', 'O', 'O'), 'O');
-  EXPECT_EQ(memberLineType('A', 'C', ' '), 'C');
+  // A taken line keeps its own form type; an "A" line takes the caller's,
+  // also when SELECT-I or SELECT-O took it.
+  EXPECT_EQ(memberLineType('C', 'C'), 'C');
+  EXPECT_EQ(memberLineType('I', 'C'), 'I');
+  EXPECT_EQ(memberLineType('A', 'C'), 'C');
+  EXPECT_EQ(memberLineType('A', 'O'), 'O');
+  EXPECT_EQ(memberLineType('A', ' '), ' ');
 }
 
 // The record a definition stores: the line's columns 5-74, then the key.
