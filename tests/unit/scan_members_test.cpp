@@ -300,7 +300,7 @@ TEST(Call, AMissingCopyInsideAMemberEndsOnlyThatCall) {
                    columns({{1, "0001/C"}, {28, "MOVE"}})}));
 }
 
-TEST(Call, SelectedLinesKeepTheirFormTypeAndALinesTakeTheSelectedOne) {
+TEST(Call, SelectedLinesKeepTheirFormTypeAndALinesTakeTheCallers) {
   ScanHarness h;
   h.addRecord("SPECS", 1, columns({{6, "F"}, {7, "CUST    IF  F  80"}}));
   h.addRecord("SPECS", 2, columns({{6, "I"}, {7, "CUST    AA  01"}}));
@@ -311,7 +311,7 @@ TEST(Call, SelectedLinesKeepTheirFormTypeAndALinesTakeTheSelectedOne) {
   EXPECT_EQ(out, (Lines{columns({{6, "C*"}, {8, "COPY SPECS SELECT-I PREFIX-X"}}),
                         columns({{1, "0001/I"}, {7, "CUST    AA  01"}}),
                         columns({{1, "0001/I"}, {44, "   6  10"}, {53, "XUSTNM"}}),
-                        columns({{1, "0001/I"}, {44, "   1   5"}, {53, "CUSTNO"}})}));
+                        columns({{1, "0001/C"}, {44, "   1   5"}, {53, "CUSTNO"}})}));
 }
 
 TEST(Call, MendEndsAMemberThatHasARecord0999) {
