@@ -34,12 +34,22 @@ constexpr bool isBlankChar(char c) {
   std::abort();
 }
 
-// The text without its trailing blanks (only true blanks are dropped). Eight
-// columns are tested at a time: records are mostly blank at their end.
+// The text without its trailing blanks (only true blanks are dropped).
+// Records are mostly blank at their end: 32 columns are tested at a time
+// while they are all blank, then 8, then one.
 inline std::string_view trimBlanks(std::string_view text) {
   const char* p = text.data();
   std::size_t n = text.size();
   constexpr unsigned long long kBlanks = 0x2020202020202020ULL;
+  while (n >= 32) {
+    unsigned long long w0, w1, w2, w3;
+    std::memcpy(&w0, p + n - 32, 8);
+    std::memcpy(&w1, p + n - 24, 8);
+    std::memcpy(&w2, p + n - 16, 8);
+    std::memcpy(&w3, p + n - 8, 8);
+    if (((w0 ^ kBlanks) | (w1 ^ kBlanks) | (w2 ^ kBlanks) | (w3 ^ kBlanks)) != 0) break;
+    n -= 32;
+  }
   while (n >= 8) {
     unsigned long long word;
     std::memcpy(&word, p + n - 8, 8);
