@@ -25,7 +25,9 @@ void writeScreenError(LogicPass& p, const Columns<80>& r, int errorNumber) {
 }
 
 void writeProgress(LogicPass& p) {
-  p.screen.writeProgress(digitField(static_cast<unsigned long>(p.writer.sequence), 4));
+  char text[4];
+  putDigitField(text, static_cast<unsigned long>(p.writer.sequence), 4);
+  p.screen.writeProgress(std::string_view(text, sizeof text));
 }
 
 // Family, verb code and label prefix of a new statement.

@@ -133,12 +133,17 @@ class Columns {
 
 // Digit fields: decimal digits, right-aligned, leading zeros, exactly `width`
 // digits; the value is taken modulo 10^width. A four-digit 12 is "0012".
-inline std::string digitField(unsigned long value, int width) {
-  std::string s(static_cast<std::size_t>(width), '0');
+// putDigitField writes one in place, for the fields written for every
+// record (sequence numbers, progress counters).
+inline void putDigitField(char* dest, unsigned long value, int width) {
   for (int i = width - 1; i >= 0; --i) {
-    s[static_cast<std::size_t>(i)] = static_cast<char>('0' + value % 10);
+    dest[i] = static_cast<char>('0' + value % 10);
     value /= 10;
   }
+}
+inline std::string digitField(unsigned long value, int width) {
+  std::string s(static_cast<std::size_t>(width), '0');
+  putDigitField(s.data(), value, width);
   return s;
 }
 
