@@ -1,5 +1,6 @@
 // The pass over RPGPGM.DAT: files, banner and progress, the record flow,
 // the choice of the statement family, error reporting and the end checks.
+#include <cstring>
 #include <string>
 
 #include "logic/logicpass.h"
@@ -116,8 +117,7 @@ LogicPass::LogicPass(ScreenFile& s, OutputSink out) : screen(s), output(std::mov
 }
 
 void LogicPass::processRecord(const Record& input) {
-  fullRecord = input;
-  record = Columns<80>(input.get(1, 80));
+  std::memcpy(record.data(), input.data(), Columns<80>::kSize);
   if (!driver.firstRecordDone) {
     screen.writeLine(kLogicBanner);
     driver.firstRecordDone = true;
@@ -138,6 +138,8 @@ void LogicPass::processRecord(const Record& input) {
     }
   }
   if (tableMark) driver.dataSection = true;
+  // Only the table section writes records past position 80.
+  if (driver.dataSection) fullRecord = input;
   errors.clear();
   writeProgress(*this);
   analyser.continuesNext = false;

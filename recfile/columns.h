@@ -67,7 +67,10 @@ class Columns {
 
   Columns() { c_.fill(' '); }
   // The text from column 1, cut to N or padded with blanks.
-  explicit Columns(std::string_view text) : Columns() { set(1, kSize, text); }
+  explicit Columns(std::string_view text) : Columns() {
+    // Already blank: only the text goes in, no padding of its own length.
+    if (!text.empty()) std::memcpy(c_.data(), text.data(), text.size() < N ? text.size() : N);
+  }
 
   char at(int col) const {
     check(col, col);
