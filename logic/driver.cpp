@@ -145,6 +145,7 @@ void LogicPass::processRecord(const Record& input) {
   analyser.continuesNext = false;
   analyser.indicatorPlaced = false;
   driver.firstEmitDone = false;
+  cond.firstMark.clear();
   bool statement = record.at(5) == '+' && !driver.dataSection;
 
   bool checkContinuation = true;
