@@ -139,6 +139,7 @@ bool LineFile::read(Record& record) {
       std::memset(record.data(), ' ', kRecordLength);
       std::memcpy(record.data(), b, n);
       pos_ += n + 2;
+      ++recordsRead_;
       return true;
     }
     if (avail < kWindow) {
@@ -160,6 +161,7 @@ void LineFile::write(std::string_view record) {
   record = trimBlanks(record);
   buf_.append(record);
   buf_.append("\r\n");
+  ++linesWritten_;
   if (buf_.size() >= kChunk) flushOutput();
 }
 
