@@ -17,7 +17,7 @@ std::string_view cols(const std::string& line, std::size_t from, std::size_t to)
 }
 
 bool isCalculation(const std::string& line) {
-  return line.size() >= 32 && line[5] == 'C' && line[6] != '*';
+  return line.size() >= 28 && line[5] == 'C' && line[6] != '*';
 }
 
 struct Definition {

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Builds KRV and translates the shipped example: the member library is loaded
 # from examples/COPYIN.DAT with copyexs, renamed to MACROS, and both passes
-# run on examples/SOURCE.DAT in out/example/ (RPGPGM.DAT, then OUTPUT.DAT).
+# run on examples/SOURCE.DAT in out/example/ by krv (RPGPGM.DAT, then
+# OUTPUT.DAT).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 dir=${1:-build}
@@ -17,7 +18,7 @@ cd out/example
 "$bin/copyexs" </dev/null
 mv COPYO.DBF MACROS.DBF
 mv COPYO.NDX MACROS.NDX
-KRV_BIN=$bin ../../tools/krv </dev/null
+"$bin/krv" </dev/null || echo "krv ended with exit status $?"
 echo
 echo "out/example now holds:"
 ls -l
