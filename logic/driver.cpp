@@ -148,6 +148,7 @@ void LogicPass::handleRecord(const Record& input) {
   analyser.continuesNext = false;
   analyser.indicatorPlaced = false;
   driver.firstEmitDone = false;
+  cond.firstMark.clear();
   bool statement = record.at(5) == '+' && !driver.dataSection;
 
   bool checkContinuation = true;

@@ -103,6 +103,7 @@ struct ConditionState {
   bool indicator = false;           // the current record held an indicator condition
   CondMode mode = CondMode::Queue;  // the mode of the next translation
   Columns<80> firstOperation;       // FIRST's SETON/BITON/BITOF, until the last record
+  Columns<80> firstMark;            // the same, due in the branch; blank: none
 };
 
 // Codes and texts handed to the line emitter.
@@ -187,7 +188,10 @@ void emitCodes(LogicPass& p, std::string_view c1, std::string_view c2,
                std::string_view comment = {});
 void takeBack(LogicPass& p);  // the last queued line back into calcLine
 void levelStatement(LogicPass& p);
-void queueEmbedded(LogicPass& p);  // the statement's embedded operation, queued now
+// The branch's own operations, queued now: FIRST's mark, then the operation
+// written after ANDDO (or after ELSE or LOOP).
+void queueEmbedded(LogicPass& p);
+bool embeddedPending(const LogicPass& p);  // queueEmbedded has something to queue
 
 // --- conditions
 void translateCondition(LogicPass& p, std::string_view comment);

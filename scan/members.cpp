@@ -303,9 +303,8 @@ bool selectsLine(char selectType, char formType) {
          ((selectType == 'I' || selectType == 'O') && formType == 'A');
 }
 
-char memberLineType(char formType, char callerType, char selectType) {
-  if (formType != 'A') return formType;
-  return selectType == 'I' || selectType == 'O' ? selectType : callerType;
+char memberLineType(char formType, char callerType) {
+  return formType == 'A' ? callerType : formType;
 }
 
 void startDefinition(ScanState& s) {
@@ -474,7 +473,7 @@ bool readMemberLine(ScanState& s) {
   substituteParameters(line, m.params, p.dataSection ? 1 : 7);
   if (!p.dataSection) {
     applyPrefix(line, m.prefixChar, line.at(6));
-    line.put(6, memberLineType(line.at(6), m.callerType, m.selectType));
+    line.put(6, memberLineType(line.at(6), m.callerType));
   }
   line.set(stmt::kProgramId, ident.text());
   return true;

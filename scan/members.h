@@ -113,7 +113,8 @@ int valueLength(const Token& value);
 void applyPrefix(StmtLine& line, char prefixChar, char formType);
 // Whether a member record whose column 6 is `formType` is taken.
 bool selectsLine(char selectType, char formType);
-// The form type a taken line is written with.
-char memberLineType(char formType, char callerType, char selectType);
+// The form type a taken line is written with: its own, or for an "A" line
+// (written for any form type) the caller's, whatever type selected it.
+char memberLineType(char formType, char callerType);
 
 }  // namespace krv

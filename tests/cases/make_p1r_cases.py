@@ -238,3 +238,19 @@ case("p1r_member_statements", [
     st("MEND"),
     c((6, "C"), (28, "SETOF"), (54, "LR")),
 ])
+
+# Form types of member lines under SELECT-I from a calculation line: the I
+# line is taken and keeps its own type, the C line is passed over, and the
+# "A" line (written for any form type) takes the caller's type, C.
+case("p1r_member_any_type", [
+    (st("ADDONE SELECT-I"),
+     [c((6, "C*"), (8, "ADDONE SELECT-I")),
+      m(1, (6, "C"), (28, "ADD"), (33, "1"), (43, "COUNT")),
+      m(1, (6, "I"), (44, "   1   6"), (53, "CUSTNO"))],
+     [1, 2, 3, 4, 5]),
+], copyin=[
+    st("ADDONE MACRO"),
+    c((6, "A"), (28, "ADD"), (33, "1"), (43, "COUNT")),
+    c((6, "C"), (28, "SUB"), (33, "1"), (43, "COUNT")),
+    c((6, "I"), (44, "   1   6"), (53, "CUSTNO")),
+])

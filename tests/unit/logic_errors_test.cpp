@@ -92,8 +92,9 @@ TEST(LogicErrors, Numbers) {
       {"ENDDO with no open block", {"ENDDO"}, "235@0001"},
       {"DO without a clause", {"DO", "ENDDO"}, "236@0001 235@0002"},
       {"UNTIL with WHILE", {"DO UNTIL A EQ B WHILE C EQ D", "ENDDO"}, "237@0001 240@0002"},
-      {"TIMES with FROM", {"DO 5 TIMES FROM 1 TO 5", "ENDDO"}, "238@0001 240@0002"},
-      {"FROM without TO", {"DO FROM 1", "ENDDO"}, "239@0001 240@0002"},
+      // The DO is still opened as a counted loop, which its ENDDO closes.
+      {"TIMES with FROM", {"DO 5 TIMES FROM 1 TO 5", "ENDDO"}, "238@0001"},
+      {"FROM without TO", {"DO FROM 1", "ENDDO"}, "239@0001"},
       {"ANDDO on DO, then an ENDDO with nothing to loop on",
        {"DO 5 TIMES ANDDO ADD 1 N", "ENDDO"},
        "242@0001 240@0002"},
