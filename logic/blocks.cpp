@@ -155,6 +155,15 @@ Label label(LogicPass& p, int n) {
 
 void closeBlock(LogicPass& p) {
   BlockState& b = p.blocks;
+  p.analyser.indicatorPlaced = true;
+  if (b.level <= 1) {
+    // No block is open (a statement whose block was given up earlier in
+    // the same record, at error 64): level 1 has no pointers saved to go
+    // back to, so nothing changes.
+    p.errors.record(63);
+    b.level = 1;
+    return;
+  }
   BlockEntry& e = b.top();
   b.nextCondLine = e.savedNextCondLine;
   b.nextCaseEntry = e.savedNextCaseEntry;
@@ -162,11 +171,6 @@ void closeBlock(LogicPass& p) {
   e = BlockEntry{};
   --b.level;
   if (b.level == 1) p.writer.exitAllSeen = false;
-  if (b.level < 1) {
-    p.errors.record(63);
-    b.level = 1;
-  }
-  p.analyser.indicatorPlaced = true;
 }
 
 void takeBack(LogicPass& p) {

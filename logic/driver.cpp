@@ -23,6 +23,7 @@ void writeScreenError(LogicPass& p, const Columns<80>& r, int errorNumber) {
   if (p.errorObserver) p.errorObserver(errorNumber);
   p.screen.writeLine(r.get(1, 74));
   p.screen.writeLine("ERROR 2" + digitField(static_cast<unsigned long>(errorNumber), 2));
+  p.screen.noteError();
 }
 
 void writeProgress(LogicPass& p) {
@@ -230,6 +231,8 @@ int runLogic(ScreenFile& screen, HaltPrompt& halt, const std::function<void(Logi
   }
   files.closeAll();
   screen.flush();
+  screen.endRun(passSummary("krvlogic", rpgpgm.recordsRead(), outputFile.linesWritten(),
+                            "OUTPUT.DAT", screen.errorsShown()));
   return 0;
 }
 

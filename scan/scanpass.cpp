@@ -84,6 +84,8 @@ int runScan(ScreenFile& screen, HaltPrompt& halt, const std::function<void(ScanP
   }
   pass.files.closeAll();
   screen.flush();
+  screen.endRun(passSummary("krvscan", pass.source.recordsRead(), pass.rpgpgm.linesWritten(),
+                            "RPGPGM.DAT", screen.errorsShown()));
   return 0;
 }
 

@@ -125,6 +125,13 @@ TEST(LogicErrors, Numbers) {
        {"IF A EQ B AND", "MOVE A B EQ", "ENDIF"},
        "265@0002"},
       {"the first error of a record wins", {"IF A EQ B", "LOOP", "ELSE A B"}, "253@0003 210@0003"},
+      // The UNTIL test in error is written out early at ENDDO; its BEGSR
+      // line gives up the blocks there, and the ENDDO then finds none to
+      // close: the blocks stay at rest, so the statements after it are sound.
+      {"a subroutine operation in an UNTIL test written out early",
+       {"DO UNTIL BEGSR SHTDN EQ OR", "READ F EOF OR", "READ F EOF OR", "READ F EOF OR", "A EQ B",
+        "ENDDO", "IF 01", "ELSE", "DO UNTIL X EQ Y", "ENDDO", "ENDIF"},
+       "208@0001 264@0006"},
   };
   for (const Row& row : rows) {
     testing::LogicRun run = translate(records(row.records));
