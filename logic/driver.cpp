@@ -22,6 +22,7 @@ enum Family { kNone = 0, kIf = 1, kSelect = 2, kLoop = 3, kDo = 4, kLevel = 5 };
 void writeScreenError(LogicPass& p, const Columns<80>& r, int errorNumber) {
   p.screen.writeLine(r.get(1, 74));
   p.screen.writeLine("ERROR 2" + digitField(static_cast<unsigned long>(errorNumber), 2));
+  p.screen.noteError();
 }
 
 void writeProgress(LogicPass& p) {
@@ -214,6 +215,8 @@ int runLogic() {
   }
   files.closeAll();
   screen.flush();
+  screen.endRun(passSummary("krvlogic", rpgpgm.recordsRead(), outputFile.linesWritten(),
+                            "OUTPUT.DAT", screen.errorsShown()));
   return 0;
 }
 

@@ -136,6 +136,7 @@ bool LineFile::read(Record& record) {
     if (n < avail) {
       record.set(1, kRecordLength, std::string_view(b, n));
       pos_ += n + 2;
+      ++recordsRead_;
       return true;
     }
     if (avail < kWindow) {
@@ -157,6 +158,7 @@ void LineFile::write(std::string_view record) {
   record = trimBlanks(record);
   buf_.append(record);
   buf_.append("\r\n");
+  ++linesWritten_;
   if (buf_.size() >= kChunk) flushOutput();
 }
 

@@ -28,6 +28,7 @@ void writeProgress(ScreenFile& screen, int lineNumber, int memberSeq) {
 void writeErrorLines(ScreenFile& screen, std::string_view errorText, int errorNumber) {
   screen.writeLine(errorText.substr(0, 74));
   screen.writeLine("ERROR 1" + digitField(static_cast<unsigned long>(errorNumber), 2));
+  screen.noteError();
 }
 
 void reportError(ScanState& s) {

@@ -79,6 +79,8 @@ int runScan(ScreenFile& screen, HaltPrompt& halt) {
   }
   pass.files.closeAll();
   screen.flush();
+  screen.endRun(passSummary("krvscan", pass.source.recordsRead(), pass.rpgpgm.linesWritten(),
+                            "RPGPGM.DAT", screen.errorsShown()));
   return 0;
 }
 
