@@ -20,6 +20,7 @@ namespace {
 enum Family { kNone = 0, kIf = 1, kSelect = 2, kLoop = 3, kDo = 4, kLevel = 5 };
 
 void writeScreenError(LogicPass& p, const Columns<80>& r, int errorNumber) {
+  if (p.errorObserver) p.errorObserver(errorNumber);
   p.screen.writeLine(r.get(1, 74));
   p.screen.writeLine("ERROR 2" + digitField(static_cast<unsigned long>(errorNumber), 2));
   p.screen.noteError();
@@ -115,7 +116,13 @@ LogicPass::LogicPass(ScreenFile& s, OutputSink out) : screen(s), output(std::mov
 }
 
 void LogicPass::processRecord(const Record& input) {
+  handleRecord(input);
+  if (recordDone) recordDone();
+}
+
+void LogicPass::handleRecord(const Record& input) {
   fullRecord = input;
+  ++driver.recordsRead;
   record = Columns<80>(input.get(1, 80));
   if (!driver.firstRecordDone) {
     screen.writeLine(kLogicBanner);
@@ -185,13 +192,30 @@ void LogicPass::endOfInput() {
   writeCopied(*this, last);
 }
 
+void runRecords(LogicPass& p, const std::function<bool(Record&)>& next) {
+  Record record;
+  for (;;) {
+    try {
+      if (!next(record)) break;
+      p.processRecord(record);
+    } catch (const SkipRecord&) {
+    }
+  }
+  p.endOfInput();
+}
+
 int runLogic() {
   ScreenFile screen;
   HaltPrompt halt(screen);
+  return runLogic(screen, halt);
+}
+
+int runLogic(ScreenFile& screen, HaltPrompt& halt, const std::function<void(LogicPass&)>& setUp) {
   LineFile rpgpgm("RPGPGM.DAT", halt);
   LineFile outputFile("OUTPUT.DAT", halt);
   RunFiles files;
   LogicPass pass(screen, [&outputFile](std::string_view line) { outputFile.write(line); });
+  if (setUp) setUp(pass);
   try {
     screen.writeLine("");
     // In this order; a failing open stops before the later files are
@@ -202,15 +226,7 @@ int runLogic() {
     files.opened([&] { outputFile.close(); });
     screen.open();
     files.opened([&] { screen.close(); });
-    Record record;
-    for (;;) {
-      try {
-        if (!rpgpgm.read(record)) break;
-        pass.processRecord(record);
-      } catch (const SkipRecord&) {
-      }
-    }
-    pass.endOfInput();
+    runRecords(pass, [&rpgpgm](Record& record) { return rpgpgm.read(record); });
   } catch (const EndRun&) {
   }
   files.closeAll();

@@ -33,6 +33,7 @@ void writeErrorLines(ScreenFile& screen, std::string_view errorText, int errorNu
 
 void reportError(ScanState& s) {
   int number = s.errors.errorNumber;
+  if (s.errorObserver) s.errorObserver(number, s.pass.recordsRead);
   writeErrorLines(s.screen, s.pass.errorText.text(), number);
   s.writeSource(s.analyser.stmtLine);
   s.writeRecord(errorForm(s.pass.errorForm, number, s.pass.lineNumber, s.lines.ctlLevel.text()));

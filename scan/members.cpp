@@ -317,6 +317,7 @@ void startDefinition(ScanState& s) {
   m.definedType = a.stmtLine.at(6);
   m.definedName = Columns<8>(a.slot(1).get(1, 8));
   m.definedLine = s.pass.lineNumber;
+  m.definedRecord = s.pass.recordsRead;
   m.definedText = s.pass.errorText;
   m.definedEcho = a.stmtLine;
   m.definedData = false;
@@ -377,6 +378,7 @@ void closeOpenDefinition(ScanState& s) {
   // RPGPGM.DAT gets it with column 5 blank and the error line of its record.
   StmtLine echo = m.definedEcho;
   echo.put(5, ' ');
+  if (s.errorObserver) s.errorObserver(12, m.definedRecord);
   writeErrorLines(s.screen, m.definedText.text(), 12);
   s.writeSource(echo);
   s.writeRecord(errorForm(p.errorForm, 12, m.definedLine, s.lines.ctlLevel.text()));

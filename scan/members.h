@@ -63,6 +63,7 @@ struct MemberState {
   char definedType = ' ';    // column 6 of its MACRO line
   bool definedData = false;  // a "**" line has been stored: the lines from it on are data
   int definedLine = 0;       // SOURCE.DAT record number of the MACRO line
+  long definedRecord = 0;    // the same, never wrapping
   Columns<74> definedText;   // the MACRO line as read, for the report of a definition left open
   StmtLine definedEcho;      // the MACRO line as processed, for the same report
 };
