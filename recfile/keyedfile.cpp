@@ -36,11 +36,19 @@ int KeyedFile::create(const std::string& logicalName, KeyedLayout layout) {
 }
 
 int KeyedFile::open(const std::string& logicalName, KeyedLayout layout) {
+  return openPair(logicalName, layout, true);
+}
+
+int KeyedFile::openForReading(const std::string& logicalName, KeyedLayout layout) {
+  return openPair(logicalName, layout, false);
+}
+
+int KeyedFile::openPair(const std::string& logicalName, KeyedLayout layout, bool forUpdate) {
   close();
   name_ = logicalName;
   layout_ = layout;
   if (!layoutPossible(layout)) return keyedfail::kBadLayout;
-  bool dataWritable = true;
+  bool dataWritable = forUpdate;
   if (int e = dbf_.open(logicalName + ".DBF", dataWritable, platform::today())) return fail(e);
   bool indexWritable = dataWritable;
   if (int e = ndx_.open(logicalName + ".NDX", indexWritable)) return fail(e);

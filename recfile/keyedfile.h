@@ -53,6 +53,8 @@ class KeyedFile {
   // Opens an existing pair for reading and writing, else for reading only;
   // the pair must have the layout asked for.
   int open(const std::string& logicalName, KeyedLayout layout = {});
+  // Opens an existing pair for reading only; nothing is ever written to it.
+  int openForReading(const std::string& logicalName, KeyedLayout layout = {});
   // kFound (record filled, recordLength characters), kNotFound (record
   // unchanged), or a failure. The key is padded with blanks or cut to the
   // key length.
@@ -76,6 +78,7 @@ class KeyedFile {
 
  private:
   int fail(int failure);  // closes both files and returns the failure
+  int openPair(const std::string& logicalName, KeyedLayout layout, bool forUpdate);
   int checkLayout();
 
   std::string name_;               // logical name, e.g. COPYO

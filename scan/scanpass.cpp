@@ -43,21 +43,25 @@ void ScanPass::openFiles() {
 }
 
 void ScanPass::run() {
+  runSource(state, [this](Record& record) { return source.read(record); });
+}
+
+void runSource(ScanState& s, const std::function<bool(Record&)>& next) {
   Record record;
   for (;;) {
     try {
-      if (!source.read(record)) break;
-      processRecord(state, record);
+      if (!next(record)) break;
+      processRecord(s, record);
     } catch (const SkipRecord&) {
       // The rest of the record's work is abandoned, lines queued for it too.
-      state.queue.queueCount = 0;
-      state.queue.queueMode = 0;
-      state.errors.clear();
-      abandonExpansion(state);
+      s.queue.queueCount = 0;
+      s.queue.queueMode = 0;
+      s.errors.clear();
+      abandonExpansion(s);
     }
   }
   try {
-    endRun(state);
+    endRun(s);
   } catch (const SkipRecord&) {
   }
 }
@@ -69,8 +73,9 @@ std::string runDateText() {
          digitField(static_cast<unsigned long>(d.year % 100), 2);
 }
 
-int runScan(ScreenFile& screen, HaltPrompt& halt) {
+int runScan(ScreenFile& screen, HaltPrompt& halt, const std::function<void(ScanPass&)>& setUp) {
   ScanPass pass(screen, halt);
+  if (setUp) setUp(pass);
   try {
     startRun(pass.state, runDateText());
     pass.openFiles();

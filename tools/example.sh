@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Builds KRV and translates the shipped examples: for each, the member
 # library is loaded from its COPYIN.DAT with copyexs and renamed to MACROS,
-# and both passes run on its SOURCE.DAT in a scratch directory:
+# and krv runs both passes on its SOURCE.DAT in a scratch directory:
 #   examples/SOURCE.DAT         -> out/example/OUTPUT.DAT
 #   examples/blocks/SOURCE.DAT  -> out/example-blocks/OUTPUT.DAT
 # Then it shows where each translation is and its first lines.
@@ -13,7 +13,7 @@ dir=${1:-build}
 gen=()
 command -v ninja >/dev/null 2>&1 && gen=(-G Ninja)
 cmake -S . -B "$dir" "${gen[@]}" -DKRV_TESTS=OFF >/dev/null
-cmake --build "$dir" -j "$(nproc)" --target krvscan krvlogic copyexs
+cmake --build "$dir" -j "$(nproc)" --target krv copyexs
 bin=$(pwd)/$dir/bin
 mkdir -p out
 
@@ -25,8 +25,7 @@ translate() { # example directory, scratch directory
     "$bin/copyexs" </dev/null
     mv COPYO.DBF MACROS.DBF
     mv COPYO.NDX MACROS.NDX
-    "$bin/krvscan" </dev/null
-    "$bin/krvlogic" </dev/null
+    "$bin/krv" </dev/null
   ) >"$2/console.log"
   echo
   echo "$1/SOURCE.DAT is translated: $2/OUTPUT.DAT ($(wc -l <"$2/OUTPUT.DAT") lines; console in $2/console.log)."
