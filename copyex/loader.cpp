@@ -2,6 +2,7 @@
 
 #include <cstdio>
 
+#include "platform/stopsignal.h"
 #include "recfile/linefile.h"
 #include "recfile/runfiles.h"
 
@@ -80,6 +81,7 @@ int runLoader(LoadMode mode) {
   RunFiles files;
   LineFile input("COPYIN.DAT", halt);
   KeyedFile library;
+  platform::catchStopSignals();
   try {
     // COPYIN.DAT first: when it is missing, an existing COPYO stays as it was.
     input.openInput();
@@ -98,6 +100,8 @@ int runLoader(LoadMode mode) {
     Record record;
     for (;;) {
       try {
+        // A stop signal ends the run between two lines, as answer 2 does.
+        if (platform::stopSignal()) throw EndRun{};
         if (!input.read(record)) break;
         loader.takeLine(InputLine(record.get(1, 80)));
       } catch (const SkipRecord&) {
@@ -108,7 +112,7 @@ int runLoader(LoadMode mode) {
   }
   files.closeAll();
   screen.flush();
-  return 0;
+  return platform::runExitStatus();
 }
 
 }  // namespace krv

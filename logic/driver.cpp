@@ -3,6 +3,7 @@
 #include <string>
 
 #include "logic/logicpass.h"
+#include "platform/stopsignal.h"
 #include "recfile/haltprompt.h"
 #include "recfile/runfiles.h"
 
@@ -189,6 +190,7 @@ int runLogic() {
   LineFile rpgpgm("RPGPGM.DAT", halt);
   LineFile outputFile("OUTPUT.DAT", halt);
   RunFiles files;
+  platform::catchStopSignals();
   LogicPass pass(screen, [&outputFile](std::string_view line) { outputFile.write(line); });
   try {
     screen.writeLine("");
@@ -203,6 +205,8 @@ int runLogic() {
     Record record;
     for (;;) {
       try {
+        // A stop signal ends the run between two records, as answer 2 does.
+        if (platform::stopSignal()) throw EndRun{};
         if (!rpgpgm.read(record)) break;
         pass.processRecord(record);
       } catch (const SkipRecord&) {
@@ -213,7 +217,7 @@ int runLogic() {
   }
   files.closeAll();
   screen.flush();
-  return 0;
+  return platform::runExitStatus();
 }
 
 }  // namespace krv

@@ -266,8 +266,14 @@ int Journal::beforeWrite(int fileId, std::uint64_t offset, std::size_t n) {
   if (!written_)
     if (int e = writeHeader(kUpdate, 0)) return e;
   if (offset >= lengths_[fileId]) return 0;  // appended bytes: cutting back undoes them
-  std::size_t span = fileId == kData && n < kDataWindow ? kDataWindow : n;
-  if (int e = protect(fileId, offset, span)) return e;
+  // Data bytes are saved in whole aligned windows: a pass that rewrites
+  // records in order then waits for the disk once a window.
+  std::uint64_t from = offset, to = offset + n;
+  if (fileId == kData) {
+    from = from / kDataWindow * kDataWindow;
+    to = (to + kDataWindow - 1) / kDataWindow * kDataWindow;
+  }
+  if (int e = protect(fileId, from, static_cast<std::size_t>(to - from))) return e;
   if (!unsynced_) return 0;
   if (gather_) {
     gathering_ = true;

@@ -1,6 +1,7 @@
 #include "scan/scanpass.h"
 
 #include "platform/date.h"
+#include "platform/stopsignal.h"
 #include "recfile/columns.h"
 #include "scan/members.h"
 #include "scan/processline.h"
@@ -46,6 +47,8 @@ void ScanPass::run() {
   Record record;
   for (;;) {
     try {
+      // A stop signal ends the run between two records, as answer 2 does.
+      if (platform::stopSignal()) throw EndRun{};
       if (!source.read(record)) break;
       processRecord(state, record);
     } catch (const SkipRecord&) {
@@ -70,6 +73,7 @@ std::string runDateText() {
 }
 
 int runScan(ScreenFile& screen, HaltPrompt& halt) {
+  platform::catchStopSignals();
   ScanPass pass(screen, halt);
   try {
     startRun(pass.state, runDateText());
@@ -79,7 +83,7 @@ int runScan(ScreenFile& screen, HaltPrompt& halt) {
   }
   pass.files.closeAll();
   screen.flush();
-  return 0;
+  return platform::runExitStatus();
 }
 
 int runScan() {
