@@ -266,10 +266,11 @@ int Journal::beforeWrite(int fileId, std::uint64_t offset, std::size_t n) {
   if (!written_)
     if (int e = writeHeader(kUpdate, 0)) return e;
   if (offset >= lengths_[fileId]) return 0;  // appended bytes: cutting back undoes them
-  // Data bytes are saved in whole aligned windows: a pass that rewrites
-  // records in order then waits for the disk once a window.
+  // Rewritten blocks of records are saved in whole aligned windows: a pass
+  // that rewrites records in order then waits for the disk once a window.
+  // The header and the old end of the file are saved alone.
   std::uint64_t from = offset, to = offset + n;
-  if (fileId == kData) {
+  if (fileId == kData && to <= lengths_[fileId] && n >= 2 * kUnit) {
     from = from / kDataWindow * kDataWindow;
     to = (to + kDataWindow - 1) / kDataWindow * kDataWindow;
   }

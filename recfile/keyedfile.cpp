@@ -172,6 +172,11 @@ int KeyedFile::create(const std::string& logicalName, KeyedLayout layout) {
   if (!layoutPossible(layout)) return keyedfail::kBadLayout;
   if (int e = replacePair()) {
     journal_.rollback();
+    // The new files are this run's: it holds their lock.
+    if (lock_.isOpen()) {
+      ::unlink((name_ + ".DBT").c_str());
+      ::unlink((name_ + ".NDT").c_str());
+    }
     return fail(e);
   }
   bool writable = true;
