@@ -1,5 +1,7 @@
 #include "platform/keys.h"
 
+#include "platform/stopsignal.h"
+
 #include <poll.h>
 #include <unistd.h>
 
@@ -170,7 +172,9 @@ std::optional<unsigned char> readStdin(int waitMs) {
   for (;;) {
     ssize_t n = ::read(STDIN_FILENO, &c, 1);
     if (n == 1) return c;
-    if (n < 0 && errno == EINTR) continue;
+    // A stop signal while waiting for a key ends the wait as the end of
+    // the keys does.
+    if (n < 0 && errno == EINTR && !stopSignal()) continue;
     return std::nullopt;
   }
 }

@@ -22,7 +22,9 @@ void catchStopSignals() {
     struct sigaction sa {};
     sa.sa_handler = note;
     sigemptyset(&sa.sa_mask);
-    sa.sa_flags = SA_RESTART;
+    // No restart: a wait for a key ends (platform/keys.cpp); every other
+    // read and write of the programs goes on after an interruption.
+    sa.sa_flags = 0;
     sigaction(sig, &sa, nullptr);
   }
 }
