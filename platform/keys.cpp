@@ -1,12 +1,12 @@
 #include "platform/keys.h"
 
-#include "platform/stopsignal.h"
-
 #include <poll.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <string>
+
+#include "platform/stopsignal.h"
 
 namespace krv::platform {
 

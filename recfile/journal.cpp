@@ -84,8 +84,7 @@ int playBack(const std::string& name, PosixFile& jnl, const unsigned char* heade
     if (jnl.readAt(at, buf.data(), buf.size(), got) != 0) return keyedfail::kReadFailed;
     if (got < buf.size()) break;
     if (crc32(buf.data(), kRegionHead + n) != getLE32(buf.data() + kRegionHead + n)) break;
-    if (files[file].isOpen() &&
-        files[file].writeAt(offset, buf.data() + kRegionHead, n) != 0)
+    if (files[file].isOpen() && files[file].writeAt(offset, buf.data() + kRegionHead, n) != 0)
       return keyedfail::kWriteFailed;
     at += buf.size();
   }
@@ -108,8 +107,7 @@ int putOldPairBack(const std::string& name, std::uint32_t flags) {
     if (exists(old)) {
       // Both names may be links to the one old file: then rename does
       // nothing and the second name is removed.
-      if (::rename(old.c_str(), live.c_str()) != 0 && errno != ENOENT)
-        return keyedfail::kUnsettled;
+      if (::rename(old.c_str(), live.c_str()) != 0 && errno != ENOENT) return keyedfail::kUnsettled;
       if (!removed(old)) return keyedfail::kUnsettled;
     } else if (!(flags & (1u << i))) {
       if (!removed(live)) return keyedfail::kUnsettled;

@@ -90,16 +90,16 @@ class Journal : public WriteGuard {
   int writeHeader(int kind, std::uint32_t flags);
   int sync();  // writes what is held, then waits for the disk
 
-  std::string name_;                       // the logical name
-  int kind_ = 0;                           // 0 none, 1 update, 2 new pair
-  bool written_ = false;                   // the journal file exists
-  PosixFile file_;                         // NAME.JNL
-  std::uint64_t end_ = 0;                  // bytes of the journal file written
-  std::string held_;                       // regions not yet written to it
-  bool unsynced_ = false;                  // regions written or held but not yet on the disk
+  std::string name_;                          // the logical name
+  int kind_ = 0;                              // 0 none, 1 update, 2 new pair
+  bool written_ = false;                      // the journal file exists
+  PosixFile file_;                            // NAME.JNL
+  std::uint64_t end_ = 0;                     // bytes of the journal file written
+  std::string held_;                          // regions not yet written to it
+  bool unsynced_ = false;                     // regions written or held but not yet on the disk
   PosixFile* files_[2] = {nullptr, nullptr};  // the data and index files
-  std::uint64_t lengths_[2] = {0, 0};          // their lengths at the start
-  std::vector<bool> saved_[2];                 // per 512 bytes of the start: saved
+  std::uint64_t lengths_[2] = {0, 0};         // their lengths at the start
+  std::vector<bool> saved_[2];                // per 512 bytes of the start: saved
   std::function<void()> gather_;
   bool gathering_ = false;  // inside gather_: protect only
 };

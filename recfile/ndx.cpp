@@ -603,8 +603,9 @@ void NdxFile::discard() {
 }
 
 void NdxFile::protectChanged(Journal& journal) {
-  cache_.forEachDirty(
-      [&](std::uint32_t page) { journal.protect(Journal::kIndex, std::uint64_t(page) * kPage, kPage); });
+  cache_.forEachDirty([&](std::uint32_t page) {
+    journal.protect(Journal::kIndex, std::uint64_t(page) * kPage, kPage);
+  });
   if (headerDirty_) journal.protect(Journal::kIndex, 0, kPage);
 }
 

@@ -46,7 +46,8 @@ int PosixFile::openOrCreate(const std::string& path) {
 int PosixFile::lock(const std::string& path, bool exclusive) {
   while (::flock(fd_, (exclusive ? LOCK_EX : LOCK_SH) | LOCK_NB) != 0)
     if (errno != EINTR) return errno == EWOULDBLOCK ? EWOULDBLOCK : errno;
-  struct stat mine {}, named {};
+  struct stat mine {
+  }, named{};
   if (::fstat(fd_, &mine) != 0) return errno;
   if (::stat(path.c_str(), &named) != 0 || mine.st_dev != named.st_dev ||
       mine.st_ino != named.st_ino)

@@ -58,9 +58,9 @@ class PosixFile {
   }
 
  private:
-  int fd_ = -1;                 // the descriptor, -1 when closed
+  int fd_ = -1;                  // the descriptor, -1 when closed
   WriteGuard* guard_ = nullptr;  // asked before each write, none when null
-  int guardId_ = 0;             // which file this is to the guard
+  int guardId_ = 0;              // which file this is to the guard
 };
 
 // Whether the path names an existing file that is not a regular file (a

@@ -79,8 +79,8 @@ TEST(KeyedJournal, APairThatDoesNotBelongTogetherIsRefusedUntouched) {
     ASSERT_EQ(lib.close(), 0);
   }
   const Pair sound = pairOf(name);
-  const std::uint32_t root = static_cast<unsigned char>(sound.ndx[0]) |
-                             static_cast<unsigned char>(sound.ndx[1]) << 8;
+  const std::uint32_t root =
+      static_cast<unsigned char>(sound.ndx[0]) | static_cast<unsigned char>(sound.ndx[1]) << 8;
   struct Row {
     const char* what;
     Pair pair;

@@ -192,7 +192,7 @@ TEST_F(LineFileTest, OpensThatFailShowTheirHalt) {
     bool output;
     const char* halt;
   } rows[] = {
-      {"ADIR", false, "HALT EXIT #: 31"},   {"PIPE", false, "HALT EXIT #: 31"},
+      {"ADIR", false, "HALT EXIT #: 31"},    {"PIPE", false, "HALT EXIT #: 31"},
       {"MISSING", false, "HALT EXIT #: 31"}, {"ADIR", true, "HALT EXIT #: 32"},
       {"PIPE", true, "HALT EXIT #: 32"},     {"HELD.DAT", false, "HALT EXIT #: 41"},
       {"HELD.DAT", true, "HALT EXIT #: 42"},
