@@ -41,6 +41,7 @@ void Loader::store(const InputLine& line) {
     return;
   }
   ++lineCounter;
+  ++linesStored;
   LibraryRecord rec = memberRecord(line, memberName, lineCounter);
   if (mode == LoadMode::Update) {
     std::string old;
@@ -64,6 +65,7 @@ void Loader::takeLine(const InputLine& line) {
     lineCounter = 0;
     memberStarted = true;
     overflowShown = false;
+    ++membersLoaded;
     if (mode == LoadMode::Create && screen) screen->writeProgress(Columns<8>(name).text());
   }
   if (!hasTextInFirst15(line)) return;
@@ -75,6 +77,17 @@ void Loader::finish() {
   if (mode == LoadMode::Update) markEnd();
 }
 
+namespace {
+// "copyexs: 2 members, 8 lines loaded into COPYO", shown on a terminal.
+std::string loaderSummary(LoadMode mode, long members, long lines) {
+  std::string s = mode == LoadMode::Create ? "copyexs: " : "copyex: ";
+  s += std::to_string(members) + (members == 1 ? " member, " : " members, ");
+  s += std::to_string(lines) + (lines == 1 ? " line" : " lines");
+  s += mode == LoadMode::Create ? " loaded into COPYO" : " brought up to date in COPYO";
+  return s;
+}
+}  // namespace
+
 int runLoader(LoadMode mode) {
   ScreenFile screen;
   HaltPrompt halt(screen);
@@ -82,6 +95,9 @@ int runLoader(LoadMode mode) {
   LineFile input("COPYIN.DAT", halt);
   KeyedFile library;
   platform::catchStopSignals();
+  std::string summary = mode == LoadMode::Create
+                            ? "copyexs: the run was ended; COPYO is not complete"
+                            : "copyex: the run was ended at the halt prompt";
   try {
     // COPYIN.DAT first: when it is missing, an existing COPYO stays as it was.
     input.openInput();
@@ -108,10 +124,12 @@ int runLoader(LoadMode mode) {
       }
     }
     loader.finish();
+    summary = loaderSummary(mode, loader.membersLoaded, loader.linesStored);
   } catch (const EndRun&) {
   }
   files.closeAll();
   screen.flush();
+  screen.endRun(summary);
   return platform::runExitStatus();
 }
 

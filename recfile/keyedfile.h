@@ -61,7 +61,8 @@ class KeyedFile {
   // Opens an existing pair for reading and writing, else for reading only;
   // the pair must have the layout asked for.
   int open(const std::string& logicalName, KeyedLayout layout = {});
-  // Opens an existing pair for reading only, under a shared lock.
+  // Opens an existing pair for reading only, under a shared lock; nothing
+  // is ever written to it (a journal left by a killed run is settled first).
   int openForReading(const std::string& logicalName, KeyedLayout layout = {});
   // kFound (record filled, recordLength characters), kNotFound (record
   // unchanged), or a failure. The key is padded with blanks or cut to the

@@ -46,6 +46,9 @@ class LineFile {
 
   const std::string& name() const { return name_; }
   bool isOpen() const { return fd_ >= 0; }
+  // Records handed to the program and lines written, for the run's summary.
+  long recordsRead() const { return recordsRead_; }
+  long linesWritten() const { return linesWritten_; }
 
  private:
   int openLocked(bool output);
@@ -62,6 +65,8 @@ class LineFile {
   bool fileEnded_ = false;  // the system has no more bytes
   std::string buf_;         // input: bytes read ahead from pos_; output: bytes not yet written
   std::size_t pos_ = 0;     // input: where the current line starts in buf_
+  long recordsRead_ = 0;    // records read returned to the program
+  long linesWritten_ = 0;   // records written
 };
 
 // The halt number for a system error, choosing between the plain number and
