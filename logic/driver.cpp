@@ -1,5 +1,6 @@
 // The pass over RPGPGM.DAT: files, banner and progress, the record flow,
 // the choice of the statement family, error reporting and the end checks.
+#include <cstring>
 #include <string>
 
 #include "logic/logicpass.h"
@@ -27,7 +28,9 @@ void writeScreenError(LogicPass& p, const Columns<80>& r, int errorNumber) {
 }
 
 void writeProgress(LogicPass& p) {
-  p.screen.writeProgress(digitField(static_cast<unsigned long>(p.writer.sequence), 4));
+  char text[4];
+  putDigitField(text, static_cast<unsigned long>(p.writer.sequence), 4);
+  p.screen.writeProgress(std::string_view(text, sizeof text));
 }
 
 // Family, verb code and label prefix of a new statement.
@@ -121,9 +124,8 @@ void LogicPass::processRecord(const Record& input) {
 }
 
 void LogicPass::handleRecord(const Record& input) {
-  fullRecord = input;
   ++driver.recordsRead;
-  record = Columns<80>(input.get(1, 80));
+  std::memcpy(record.data(), input.data(), Columns<80>::kSize);
   if (!driver.firstRecordDone) {
     screen.writeLine(kLogicBanner);
     driver.firstRecordDone = true;
@@ -144,6 +146,8 @@ void LogicPass::handleRecord(const Record& input) {
     }
   }
   if (tableMark) driver.dataSection = true;
+  // Only the table section writes records past position 80.
+  if (driver.dataSection) fullRecord = input;
   errors.clear();
   writeProgress(*this);
   analyser.continuesNext = false;

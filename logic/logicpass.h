@@ -139,7 +139,7 @@ struct LogicPass {
   Analyser analyser{errors, queue};
 
   Columns<80> record;   // the RPGPGM.DAT record being processed, positions 1-80
-  Record fullRecord;    // the same record, all 256 positions
+  Record fullRecord;    // in the table section, the same record, all 256 positions
   DriverState driver;   // across records
   WriterState writer;   // the line writer
   BlockState blocks;    // blocks, labels, conditions, cases

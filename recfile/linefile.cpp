@@ -134,7 +134,10 @@ bool LineFile::read(Record& record) {
     }
     std::size_t n = findLineEnd(b, avail);
     if (n < avail) {
-      record.set(1, kRecordLength, std::string_view(b, n));
+      // Blanks over the whole record first: a store of constant size, far
+      // cheaper than padding the tail of each line by its own length.
+      std::memset(record.data(), ' ', kRecordLength);
+      std::memcpy(record.data(), b, n);
       pos_ += n + 2;
       ++recordsRead_;
       return true;

@@ -19,9 +19,9 @@ void writeBanner(ScreenFile& screen) {
 void writeProgress(ScreenFile& screen, int lineNumber, int memberSeq) {
   // Written for every record: built in place, without allocating.
   char text[9];
-  for (int i = 3; i >= 0; --i, lineNumber /= 10) text[i] = static_cast<char>('0' + lineNumber % 10);
+  putDigitField(text, static_cast<unsigned long>(lineNumber), 4);
   text[4] = ':';
-  for (int i = 8; i >= 5; --i, memberSeq /= 10) text[i] = static_cast<char>('0' + memberSeq % 10);
+  putDigitField(text + 5, static_cast<unsigned long>(memberSeq), 4);
   screen.writeProgress(std::string_view(text, sizeof text));
 }
 

@@ -295,7 +295,10 @@ void applyPrefix(StmtLine& line, char prefixChar, char formType) {
   if (line.at(6) == 'A' || line.at(5) == '+' || isBlankChar(prefixChar) || !isBlankChar(line.at(7)))
     return;
   if (formType == 'I' && !isBlankChar(line.at(56))) line.put(53, prefixChar);
-  if (formType == 'O' && !isBlankChar(line.at(35))) line.put(32, prefixChar);
+  // The head of a repeated output group names no field: its GEN and repeat
+  // count stay, or the group would lose its head and with it every line.
+  bool groupHead = line.at(44) == '+' && line.get(32, 34) == "GEN";
+  if (formType == 'O' && !groupHead && !isBlankChar(line.at(35))) line.put(32, prefixChar);
 }
 
 bool selectsLine(char selectType, char formType) {

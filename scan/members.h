@@ -109,7 +109,8 @@ void substituteParameters(StmtLine& line, const Params& params, int start);
 int valueLength(const Token& value);
 // Replaces the first character of an input field name (columns 53-58, form
 // type I) or an output field name (columns 32-37, form type O) of four
-// characters or more by the prefix.
+// characters or more by the prefix; the head of a repeated output group
+// ("+" in column 44, GEN in 32-34) keeps its columns.
 void applyPrefix(StmtLine& line, char prefixChar, char formType);
 // Whether a member record whose column 6 is `formType` is taken.
 bool selectsLine(char selectType, char formType);

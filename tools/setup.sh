@@ -3,6 +3,7 @@
 #   tools/setup.sh build   compiler and CMake (enough to build and run the programs)
 #   tools/setup.sh test    also GoogleTest and the tools the test suite drives
 #   tools/setup.sh ci      also clang-format, Google Benchmark and the package tools
+#   tools/setup.sh bench   the build packages and ratfor, the peer that bench/structured.sh times
 # Runs apt-get as root, through sudo otherwise; prints what is missing when
 # neither is possible.
 set -euo pipefail
@@ -13,6 +14,9 @@ if [ "$level" = test ] || [ "$level" = ci ]; then
 fi
 if [ "$level" = ci ]; then
   pkgs+=(clang-format libbenchmark-dev dpkg-dev util-linux)
+fi
+if [ "$level" = bench ]; then
+  pkgs+=(ratfor)
 fi
 need=()
 for pkg in "${pkgs[@]}"; do

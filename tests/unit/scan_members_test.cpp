@@ -147,6 +147,13 @@ TEST(Prefix, FieldNamesOfFourCharactersOrMore) {
       {columns({{6, "O*"}, {32, "NAME"}}), 'O', columns({{6, "O*"}, {32, "NAME"}})},
       {columns({{5, "+O"}, {32, "NAME"}}), 'O', columns({{5, "+O"}, {32, "NAME"}})},
       {columns({{6, "A"}, {32, "NAME"}}), 'O', columns({{6, "A"}, {32, "NAME"}})},
+      // an output group's head keeps GEN; its field lines get the prefix
+      {columns({{6, "O"}, {32, "GEN02"}, {42, "10+"}}), 'O',
+       columns({{6, "O"}, {32, "GEN02"}, {42, "10+"}})},
+      {columns({{6, "O"}, {32, "AMTS"}, {42, "15+"}}), 'O',
+       columns({{6, "O"}, {32, "XMTS"}, {42, "15+"}})},
+      {columns({{6, "O"}, {32, "GEN02"}, {42, "10"}}), 'O',
+       columns({{6, "O"}, {32, "XEN02"}, {42, "10"}})},
   };
   for (const Case& c : cases) {
     StmtLine line(c.line);
