@@ -3,6 +3,8 @@
 // rewrites the exit words, classifies the first token and finds the
 // condition keyword.
 #include <algorithm>
+#include <array>
+#include <cstdint>
 #include <cstring>
 #include <string_view>
 
@@ -28,11 +30,116 @@ struct Scan {
   Token token;                     // the token being handled
 };
 
+// The words the token loop and the keyword step look for. A token is
+// classified once, by one table look-up on its first 8 characters and one
+// on its first 5, instead of being compared with every word in turn.
+enum class Word : std::uint8_t {
+  None,
+  // compared on 8 characters
+  If,
+  ElseIf,
+  ExitIf,
+  To,
+  Save,
+  Using,
+  While,
+  Until,
+  Time,
+  Times,
+  From,
+  By,
+  Rpg,
+  Chain,
+  Lokup,
+  Read,
+  Testb,
+  Testz,
+  AndDo,
+  And,
+  Or,
+  ExitSr,
+  NextDo,
+  NextLoop,
+  ExitDo,
+  ExitLoop,
+  ExitAll,
+  Prefix,
+  Select,
+  First,
+  Equals,
+  // compared on 5 characters
+  Using5,
+  While5,
+  Until5,
+  Times5,
+  First5,
+  SetOn5,
+  SetOf5,
+  Excpt5,
+  AndDo5,
+};
+
+struct WordKey {
+  PackedWord key;
+  Word word;
+};
+
+constexpr WordKey kWords8[] = {
+    {key8("IF"), Word::If},           {key8("ELSEIF"), Word::ElseIf},
+    {key8("EXITIF"), Word::ExitIf},   {key8("TO"), Word::To},
+    {key8("SAVE"), Word::Save},       {key8("USING"), Word::Using},
+    {key8("WHILE"), Word::While},     {key8("UNTIL"), Word::Until},
+    {key8("TIME"), Word::Time},       {key8("TIMES"), Word::Times},
+    {key8("FROM"), Word::From},       {key8("BY"), Word::By},
+    {key8("RPG"), Word::Rpg},         {key8("CHAIN"), Word::Chain},
+    {key8("LOKUP"), Word::Lokup},     {key8("READ"), Word::Read},
+    {key8("TESTB"), Word::Testb},     {key8("TESTZ"), Word::Testz},
+    {key8("ANDDO"), Word::AndDo},     {key8("AND"), Word::And},
+    {key8("OR"), Word::Or},           {key8("EXITSR"), Word::ExitSr},
+    {key8("NEXTDO"), Word::NextDo},   {key8("NEXTLOOP"), Word::NextLoop},
+    {key8("EXITDO"), Word::ExitDo},   {key8("EXITLOOP"), Word::ExitLoop},
+    {key8("EXITALL"), Word::ExitAll}, {key8("PREFIX"), Word::Prefix},
+    {key8("SELECT"), Word::Select},   {key8("FIRST"), Word::First},
+    {key8("="), Word::Equals},
+};
+constexpr WordKey kWords5[] = {
+    {key5("USING"), Word::Using5}, {key5("WHILE"), Word::While5}, {key5("UNTIL"), Word::Until5},
+    {key5("TIMES"), Word::Times5}, {key5("FIRST"), Word::First5}, {key5("SETON"), Word::SetOn5},
+    {key5("SETOF"), Word::SetOf5}, {key5("EXCPT"), Word::Excpt5}, {key5("ANDDO"), Word::AndDo5},
+};
+
+// An open-addressed hash table of packed keys, filled at compile time.
+template <std::size_t Size>
+struct WordTable {
+  std::array<WordKey, Size> slots{};
+
+  static constexpr std::size_t home(PackedWord key) {
+    return static_cast<std::size_t>((key * 0x9E3779B97F4A7C15ull) >> 40) % Size;
+  }
+  template <std::size_t N>
+  explicit constexpr WordTable(const WordKey (&words)[N]) {
+    for (const WordKey& w : words) {
+      std::size_t i = home(w.key);
+      while (slots[i].word != Word::None) i = (i + 1) % Size;
+      slots[i] = w;
+    }
+  }
+  Word find(PackedWord key) const {
+    for (std::size_t i = home(key);; i = (i + 1) % Size) {
+      if (slots[i].word == Word::None) return Word::None;
+      if (slots[i].key == key) return slots[i].word;
+    }
+  }
+};
+constexpr WordTable<128> kTable8(kWords8);
+constexpr WordTable<32> kTable5(kWords5);
+
 // Tokens are compared on their first 8 characters (or 5), slots on all 10.
 struct TokenKey {
-  explicit TokenKey(const Token& t) : first8(head8(t.data())), first5(head5(t.data())) {}
-  PackedWord first8;  // the characters the keyword compares see
-  PackedWord first5;
+  explicit TokenKey(const Token& t)
+      : word8(kTable8.find(head8(t.data()))), word5(kTable5.find(head5(t.data()))) {}
+  Word word8;  // the word the first 8 characters spell, if any
+  Word word5;  // ... and the first 5
 };
 bool slotIs(const Token& t, PackedWord word8) {
   return head8(t.data()) == word8 && t.at(9) == ' ' && t.at(10) == ' ';
@@ -210,13 +317,23 @@ void endOfStatement(Scan& s) {
   if (end - start <= 1) p.posIndCond = start;
 }
 
-struct ExitWord {
-  PackedWord key;
-  std::string_view label;
-};
-constexpr ExitWord kExitWords[] = {{key8("EXITSR"), "&ENDSR"},   {key8("NEXTDO"), "&NXTDO"},
-                                   {key8("NEXTLOOP"), "&NXTLP"}, {key8("EXITDO"), "&ENDDO"},
-                                   {key8("EXITLOOP"), "&ENDLP"}, {key8("EXITALL"), "&END"}};
+// The target that an exit word's GOTO names.
+std::string_view exitLabel(Word w) {
+  switch (w) {
+    case Word::ExitSr:
+      return "&ENDSR";
+    case Word::NextDo:
+      return "&NXTDO";
+    case Word::NextLoop:
+      return "&NXTLP";
+    case Word::ExitDo:
+      return "&ENDDO";
+    case Word::ExitLoop:
+      return "&ENDLP";
+    default:
+      return "&END";
+  }
+}
 
 // The keyword step for s.token (blank at the end of the statement). False
 // when the statement must end at once (error 02).
@@ -224,68 +341,93 @@ bool noteKeywords(Scan& s) {
   Analyser& a = s.a;
   KeywordPositions& p = a.pos;
   Token& tok = s.token;
-  const TokenKey k(tok);
   int slot = s.slotCounter;
   if (p.posCond <= p.posCondStart) p.posCond = 0;
   if (tok.isBlank()) {
     endOfStatement(s);
     return true;
   }
+  Word w = TokenKey(tok).word8;
   if (p.posDash == slot) {
-    if (k.first8 == key8("PREFIX"))
+    if (w == Word::Prefix)
       p.posPrefix = slot;
-    else if (k.first8 == key8("SELECT")) {
+    else if (w == Word::Select) {
       if (slot > 1) p.posSelect = slot;
-    } else if (k.first8 == key8("FIRST"))
+    } else if (w == Word::First)
       p.posFirst = slot;
     return true;
   }
-  bool calc = a.stmtLine.at(6) == 'C';
-  if (k.first8 == key8("IF") || k.first8 == key8("ELSEIF") || k.first8 == key8("EXITIF")) {
-    p.posIfOperand = p.posCondStart = slot + 1;
-  } else if (k.first8 == key8("TO")) {
-    p.posTo = slot;
-  } else if (k.first8 == key8("SAVE") && slotIs(a.slot(2), key8("BEGSR"))) {
-    p.posSave = slot;
-  } else if (k.first8 == key8("USING")) {
-    p.posUsing = slot;
-  } else if (k.first8 == key8("WHILE")) {
-    p.posWhile = p.posCondStart = slot;
-  } else if (k.first8 == key8("UNTIL")) {
-    p.posUntil = p.posCondStart = slot;
-  } else if ((k.first8 == key8("TIME") || k.first8 == key8("TIMES")) &&
-             slotIs(a.slot(1), key8("DO"))) {
-    p.posTimes = slot - 1;
-  } else if (k.first8 == key8("FROM")) {
-    p.posFrom = slot;
-  } else if (k.first8 == key8("BY")) {
-    p.posBy = slot;
-  } else if (k.first8 == key8("RPG")) {
-    p.posRpg = slot;
-  } else if (k.first8 == key8("CHAIN")) {
-    p.posChain = slot;
-    p.posCondStart = slot + 1;
-  } else if (k.first8 == key8("LOKUP")) {
-    p.posLokup = slot;
-    p.posCondStart = slot + 1;
-  } else if (k.first8 == key8("READ")) {
-    p.posRead = slot;
-    p.posCondStart = slot + 1;
-  } else if (k.first8 == key8("TESTB")) {
-    p.posTestb = slot;
-    p.posCondStart = slot + 2;
-  } else if (k.first8 == key8("TESTZ")) {
-    p.posTestz = slot;
-    p.posCondStart = slot + 1;
-  } else if (k.first8 == key8("ANDDO")) {
-    p.posAndDo = slot;
-  } else if (k.first8 == key8("AND") && calc) {
-    p.posAnd = slot;
-  } else if (k.first8 == key8("OR") && calc) {
-    p.posOr = slot;
-  } else {
-    for (const ExitWord& e : kExitWords) {
-      if (k.first8 != e.key) continue;
+  // A token spells one word at most, so the one case that applies is the
+  // first match the keyword list in its order would give.
+  switch (w) {
+    case Word::If:
+    case Word::ElseIf:
+    case Word::ExitIf:
+      p.posIfOperand = p.posCondStart = slot + 1;
+      break;
+    case Word::To:
+      p.posTo = slot;
+      break;
+    case Word::Save:
+      if (slotIs(a.slot(2), key8("BEGSR"))) p.posSave = slot;
+      break;
+    case Word::Using:
+      p.posUsing = slot;
+      break;
+    case Word::While:
+      p.posWhile = p.posCondStart = slot;
+      break;
+    case Word::Until:
+      p.posUntil = p.posCondStart = slot;
+      break;
+    case Word::Time:
+    case Word::Times:
+      if (slotIs(a.slot(1), key8("DO"))) p.posTimes = slot - 1;
+      break;
+    case Word::From:
+      p.posFrom = slot;
+      break;
+    case Word::By:
+      p.posBy = slot;
+      break;
+    case Word::Rpg:
+      p.posRpg = slot;
+      break;
+    case Word::Chain:
+      p.posChain = slot;
+      p.posCondStart = slot + 1;
+      break;
+    case Word::Lokup:
+      p.posLokup = slot;
+      p.posCondStart = slot + 1;
+      break;
+    case Word::Read:
+      p.posRead = slot;
+      p.posCondStart = slot + 1;
+      break;
+    case Word::Testb:
+      p.posTestb = slot;
+      p.posCondStart = slot + 2;
+      break;
+    case Word::Testz:
+      p.posTestz = slot;
+      p.posCondStart = slot + 1;
+      break;
+    case Word::AndDo:
+      p.posAndDo = slot;
+      break;
+    case Word::And:
+      if (a.stmtLine.at(6) == 'C') p.posAnd = slot;
+      break;
+    case Word::Or:
+      if (a.stmtLine.at(6) == 'C') p.posOr = slot;
+      break;
+    case Word::ExitSr:
+    case Word::NextDo:
+    case Word::NextLoop:
+    case Word::ExitDo:
+    case Word::ExitLoop:
+    case Word::ExitAll: {
       // GOTO and its label take two slots; an exit word in the last slot
       // has no room for the label, like any statement of 16 slots.
       if (slot >= Analyser::kSlots) {
@@ -294,26 +436,53 @@ bool noteKeywords(Scan& s) {
       }
       a.slot(slot).set(1, Token::kSize, "GOTO");
       ++s.slotCounter;
-      tok.set(1, Token::kSize, e.label);
+      tok.set(1, Token::kSize, exitLabel(w));
       break;
     }
+    default:
+      break;
   }
   return true;
 }
 
 // Drop rules: clause keywords that leave the token list.
-bool isRemoved(const Scan& s) {
+bool isRemoved(const Scan& s, const TokenKey& k) {
   const KeywordPositions& p = s.a.pos;
-  const TokenKey k(s.token);
   int slot = s.slotCounter;
-  return (k.first8 == key8("TO") && !s.operationWordSeen) || k.first8 == key8("FROM") ||
-         k.first8 == key8("BY") || k.first8 == key8("OR") || k.first8 == key8("AND") ||
-         k.first8 == key8("RPG") || k.first8 == key8("=") || k.first5 == key5("USING") ||
-         k.first5 == key5("WHILE") || k.first5 == key5("UNTIL") || k.first5 == key5("TIMES") ||
-         (k.first5 == key5("FIRST") && p.posFirst == slot) ||
-         (k.first8 == key8("SELECT") && p.posSelect == slot) ||
-         (k.first8 == key8("PREFIX") && p.posPrefix == slot) ||
-         (k.first8 == key8("SAVE") && p.posSave == slot);
+  switch (k.word8) {
+    case Word::To:
+      if (!s.operationWordSeen) return true;
+      break;
+    case Word::From:
+    case Word::By:
+    case Word::Or:
+    case Word::And:
+    case Word::Rpg:
+    case Word::Equals:
+      return true;
+    case Word::Select:
+      if (p.posSelect == slot) return true;
+      break;
+    case Word::Prefix:
+      if (p.posPrefix == slot) return true;
+      break;
+    case Word::Save:
+      if (p.posSave == slot) return true;
+      break;
+    default:
+      break;
+  }
+  switch (k.word5) {
+    case Word::Using5:
+    case Word::While5:
+    case Word::Until5:
+    case Word::Times5:
+      return true;
+    case Word::First5:
+      return p.posFirst == slot;
+    default:
+      return false;
+  }
 }
 
 void endProcessing(Scan& s, bool keepToken) {
@@ -373,21 +542,21 @@ void analyseStatement(Analyser& a) {
     if (!noteKeywords(s)) return;
 
     const Token& tok = s.token;
-    const TokenKey k(tok);
+    const TokenKey k(tok);  // after the keyword step, which may rewrite an exit word
     if (!s.operationWordSeen &&
-        (k.first5 == key5("SETON") || k.first5 == key5("SETOF") || k.first5 == key5("EXCPT") ||
-         (k.first8 == key8("SELECT") && p.posSelect != s.slotCounter)))
+        (k.word5 == Word::SetOn5 || k.word5 == Word::SetOf5 || k.word5 == Word::Excpt5 ||
+         (k.word8 == Word::Select && p.posSelect != s.slotCounter)))
       s.operationWordSeen = true;
     if (a.stmtLine.at(6) == 'C' && !s.andOrOnCalcLine &&
-        (k.first8 == key8("OR") || k.first8 == key8("AND")))
+        (k.word8 == Word::Or || k.word8 == Word::And))
       s.andOrOnCalcLine = true;
 
-    if (isRemoved(s)) {
+    if (isRemoved(s, k)) {
       newSlot = false;
       continue;
     }
 
-    if (k.first5 == key5("ANDDO")) {
+    if (k.word5 == Word::AndDo5) {
       a.stmtLine.blank(75, 80);
       copyTail(a.stmtLine, s.col, a.embeddedText);
       break;

@@ -1,6 +1,19 @@
 // copyex: brings the member library COPYO up to date from COPYIN.DAT.
 #include "copyex/loader.h"
+#include "platform/options.h"
 
-int main() {
+namespace {
+constexpr krv::platform::ProgramUsage kUsage = {
+    "copyex", "[--help | --version]",
+    "Brings the existing member library COPYO.DBF/COPYO.NDX up to date from\n"
+    "COPYIN.DAT: members already there are rewritten, new ones added. Takes no\n"
+    "arguments. See copyex(1).\n"};
+}
+
+int main(int argc, char** argv) {
+  if (int rc = krv::platform::settleOptions(
+          krv::platform::answerNoArguments(krv::platform::argumentsOf(argc, argv), kUsage));
+      rc >= 0)
+    return rc;
   return krv::runLoader(krv::LoadMode::Update);
 }

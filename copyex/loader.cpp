@@ -2,6 +2,7 @@
 
 #include <cstdio>
 
+#include "platform/stopsignal.h"
 #include "recfile/linefile.h"
 #include "recfile/runfiles.h"
 
@@ -40,6 +41,7 @@ void Loader::store(const InputLine& line) {
     return;
   }
   ++lineCounter;
+  ++linesStored;
   LibraryRecord rec = memberRecord(line, memberName, lineCounter);
   if (mode == LoadMode::Update) {
     std::string old;
@@ -63,6 +65,7 @@ void Loader::takeLine(const InputLine& line) {
     lineCounter = 0;
     memberStarted = true;
     overflowShown = false;
+    ++membersLoaded;
     if (mode == LoadMode::Create && screen) screen->writeProgress(Columns<8>(name).text());
   }
   if (!hasTextInFirst15(line)) return;
@@ -74,12 +77,27 @@ void Loader::finish() {
   if (mode == LoadMode::Update) markEnd();
 }
 
+namespace {
+// "copyexs: 2 members, 8 lines loaded into COPYO", shown on a terminal.
+std::string loaderSummary(LoadMode mode, long members, long lines) {
+  std::string s = mode == LoadMode::Create ? "copyexs: " : "copyex: ";
+  s += std::to_string(members) + (members == 1 ? " member, " : " members, ");
+  s += std::to_string(lines) + (lines == 1 ? " line" : " lines");
+  s += mode == LoadMode::Create ? " loaded into COPYO" : " brought up to date in COPYO";
+  return s;
+}
+}  // namespace
+
 int runLoader(LoadMode mode) {
   ScreenFile screen;
   HaltPrompt halt(screen);
   RunFiles files;
   LineFile input("COPYIN.DAT", halt);
   KeyedFile library;
+  platform::catchStopSignals();
+  std::string summary = mode == LoadMode::Create
+                            ? "copyexs: the run was ended; COPYO is not complete"
+                            : "copyex: the run was ended at the halt prompt";
   try {
     // COPYIN.DAT first: when it is missing, an existing COPYO stays as it was.
     input.openInput();
@@ -98,17 +116,21 @@ int runLoader(LoadMode mode) {
     Record record;
     for (;;) {
       try {
+        // A stop signal ends the run between two lines, as answer 2 does.
+        if (platform::stopSignal()) throw EndRun{};
         if (!input.read(record)) break;
         loader.takeLine(InputLine(record.get(1, 80)));
       } catch (const SkipRecord&) {
       }
     }
     loader.finish();
+    summary = loaderSummary(mode, loader.membersLoaded, loader.linesStored);
   } catch (const EndRun&) {
   }
   files.closeAll();
   screen.flush();
-  return 0;
+  screen.endRun(summary);
+  return platform::runExitStatus();
 }
 
 }  // namespace krv

@@ -32,6 +32,8 @@ struct Loader {
   int lineCounter = 0;         // lines of the current member stored so far
   bool memberStarted = false;  // copyex: a header has been seen
   bool overflowShown = false;  // the current member's 10,000th line was reported
+  long membersLoaded = 0;      // member headers taken, for the summary
+  long linesStored = 0;        // member lines stored or rewritten, for the summary
 
   void takeLine(const InputLine& line);
   void finish();  // copyex: the end record after the last member

@@ -35,11 +35,13 @@ bool codeLabel(LogicPass& p, char c, Label& out, Label& replaced) {
 
 }  // namespace
 
-// The statement written after ANDDO (or after ELSE or LOOP) becomes an
-// operation line of its own, queued after the block's lines.
-void queueEmbedded(LogicPass& p) {
+namespace {
+
+// One statement text becomes an operation line, queued after the lines
+// before it; a text that is no operation is error 14.
+void queueOperation(LogicPass& p, std::string_view text) {
   Analyser& a = p.analyser;
-  a.stmtLine.set(8, 80, a.embeddedText.get(1, 73));
+  a.stmtLine.set(8, 80, text);
   a.blockVerb = false;
   a.continuesNext = false;
   a.isContinuation = false;
@@ -55,6 +57,28 @@ void queueEmbedded(LogicPass& p) {
   buildOperationLine(a);
   a.condFlags = condFlags;
   if (a.opAttributes.isBlank()) p.errors.record(14);
+}
+
+}  // namespace
+
+bool embeddedPending(const LogicPass& p) {
+  return p.analyser.pos.posAndDo != 0 || !p.cond.firstMark.isBlank();
+}
+
+// FIRST's mark comes before the user's operation, so that an operation
+// that leaves the branch (an exit word, a GOTO) cannot skip it and let
+// FIRST hold again, and an operation on the same indicator or bit has the
+// last word.
+void queueEmbedded(LogicPass& p) {
+  Analyser& a = p.analyser;
+  bool ownOperation = a.pos.posAndDo != 0;
+  Columns<80> own = a.embeddedText;
+  if (!p.cond.firstMark.isBlank()) {
+    Columns<80> mark = p.cond.firstMark;
+    p.cond.firstMark.clear();
+    queueOperation(p, mark.text());
+  }
+  if (ownOperation) queueOperation(p, own.get(1, 73));
   a.pos.posAndDo = 0;
 }
 
@@ -137,6 +161,15 @@ Label label(LogicPass& p, int n) {
 
 void closeBlock(LogicPass& p) {
   BlockState& b = p.blocks;
+  p.analyser.indicatorPlaced = true;
+  if (b.level <= 1) {
+    // No block is open (a statement whose block was given up earlier in
+    // the same record, at error 64): level 1 has no pointers saved to go
+    // back to, so nothing changes.
+    p.errors.record(63);
+    b.level = 1;
+    return;
+  }
   BlockEntry& e = b.top();
   b.nextCondLine = e.savedNextCondLine;
   b.nextCaseEntry = e.savedNextCaseEntry;
@@ -144,11 +177,6 @@ void closeBlock(LogicPass& p) {
   e = BlockEntry{};
   --b.level;
   if (b.level == 1) p.writer.exitAllSeen = false;
-  if (b.level < 1) {
-    p.errors.record(63);
-    b.level = 1;
-  }
-  p.analyser.indicatorPlaced = true;
 }
 
 void takeBack(LogicPass& p) {
@@ -206,7 +234,7 @@ void emitCodes(LogicPass& p, std::string_view c1Text, std::string_view c2Text,
     if (!commentUsed) line.set(calc::kComment, r.comment.text());
     queueLine(p.queue, line);
   }
-  if (a.pos.posAndDo != 0 && !p.driver.firstEmitDone) queueEmbedded(p);
+  if (embeddedPending(p) && !p.driver.firstEmitDone) queueEmbedded(p);
   p.driver.firstEmitDone = true;
   r = EmitRequest{};
 }

@@ -78,17 +78,11 @@ Columns<2> keywordIndicator(const Analyser& a) {
   return a.workIndicator;
 }
 
-// The embedded operation a FIRST condition gives its branch.
-void setEmbedded(Analyser& a, std::string_view text) {
-  a.embeddedText = Columns<80>(text);
-  if (a.pos.posAndDo == 0) a.pos.posAndDo = 2;
-}
-
 // FIRST's operation waits for the statement's last record; there it becomes
-// the embedded operation that the branch's next emit queues.
+// due in the branch, and the branch's next emit queues it.
 void placeFirstOperation(LogicPass& p) {
   if (p.analyser.continuesNext || p.cond.firstOperation.isBlank()) return;
-  setEmbedded(p.analyser, p.cond.firstOperation.trimmed());
+  p.cond.firstMark = p.cond.firstOperation;
   p.cond.firstOperation.clear();
   p.driver.firstEmitDone = false;
 }

@@ -59,14 +59,12 @@ void doStatement(LogicPass& p) {
     p.cond.mode = CondMode::Store;
     translateCondition(p, "UNTIL");
   }
-  if (k.posTimes != 0 && k.posFrom != 0) {
-    p.errors.record(38);
-    return;
-  }
-  if (k.posFrom != 0 && k.posTo == 0) {
-    p.errors.record(39);
-    return;
-  }
+  // A count clause in error still makes the DO a counted loop: the
+  // statement goes on as written, so its ENDDO closes it without a further
+  // error and later labels are numbered as they would be; the lines of the
+  // record are dropped for the error.
+  if (k.posTimes != 0 && k.posFrom != 0) p.errors.record(38);
+  if (k.posFrom != 0 && k.posTo == 0) p.errors.record(39);
   bool counted = k.posTimes != 0 || k.posFrom != 0;
   std::string counter, step = "1", limit;
   if (counted) {

@@ -1,8 +1,10 @@
 // The pass over RPGPGM.DAT: files, banner and progress, the record flow,
 // the choice of the statement family, error reporting and the end checks.
+#include <cstring>
 #include <string>
 
 #include "logic/logicpass.h"
+#include "platform/stopsignal.h"
 #include "recfile/haltprompt.h"
 #include "recfile/runfiles.h"
 
@@ -20,12 +22,16 @@ namespace {
 enum Family { kNone = 0, kIf = 1, kSelect = 2, kLoop = 3, kDo = 4, kLevel = 5 };
 
 void writeScreenError(LogicPass& p, const Columns<80>& r, int errorNumber) {
+  if (p.errorObserver) p.errorObserver(errorNumber);
   p.screen.writeLine(r.get(1, 74));
   p.screen.writeLine("ERROR 2" + digitField(static_cast<unsigned long>(errorNumber), 2));
+  p.screen.noteError();
 }
 
 void writeProgress(LogicPass& p) {
-  p.screen.writeProgress(digitField(static_cast<unsigned long>(p.writer.sequence), 4));
+  char text[4];
+  putDigitField(text, static_cast<unsigned long>(p.writer.sequence), 4);
+  p.screen.writeProgress(std::string_view(text, sizeof text));
 }
 
 // Family, verb code and label prefix of a new statement.
@@ -114,8 +120,13 @@ LogicPass::LogicPass(ScreenFile& s, OutputSink out) : screen(s), output(std::mov
 }
 
 void LogicPass::processRecord(const Record& input) {
-  fullRecord = input;
-  record = Columns<80>(input.get(1, 80));
+  handleRecord(input);
+  if (recordDone) recordDone();
+}
+
+void LogicPass::handleRecord(const Record& input) {
+  ++driver.recordsRead;
+  std::memcpy(record.data(), input.data(), Columns<80>::kSize);
   if (!driver.firstRecordDone) {
     screen.writeLine(kLogicBanner);
     driver.firstRecordDone = true;
@@ -136,11 +147,14 @@ void LogicPass::processRecord(const Record& input) {
     }
   }
   if (tableMark) driver.dataSection = true;
+  // Only the table section writes records past position 80.
+  if (driver.dataSection) fullRecord = input;
   errors.clear();
   writeProgress(*this);
   analyser.continuesNext = false;
   analyser.indicatorPlaced = false;
   driver.firstEmitDone = false;
+  cond.firstMark.clear();
   bool statement = record.at(5) == '+' && !driver.dataSection;
 
   bool checkContinuation = true;
@@ -183,13 +197,33 @@ void LogicPass::endOfInput() {
   writeCopied(*this, last);
 }
 
+void runRecords(LogicPass& p, const std::function<bool(Record&)>& next) {
+  Record record;
+  for (;;) {
+    try {
+      // A stop signal ends the run between two records, as answer 2 does.
+      if (platform::stopSignal()) throw EndRun{};
+      if (!next(record)) break;
+      p.processRecord(record);
+    } catch (const SkipRecord&) {
+    }
+  }
+  p.endOfInput();
+}
+
 int runLogic() {
   ScreenFile screen;
   HaltPrompt halt(screen);
+  return runLogic(screen, halt);
+}
+
+int runLogic(ScreenFile& screen, HaltPrompt& halt, const std::function<void(LogicPass&)>& setUp) {
   LineFile rpgpgm("RPGPGM.DAT", halt);
   LineFile outputFile("OUTPUT.DAT", halt);
   RunFiles files;
+  platform::catchStopSignals();
   LogicPass pass(screen, [&outputFile](std::string_view line) { outputFile.write(line); });
+  if (setUp) setUp(pass);
   try {
     screen.writeLine("");
     // In this order; a failing open stops before the later files are
@@ -200,20 +234,14 @@ int runLogic() {
     files.opened([&] { outputFile.close(); });
     screen.open();
     files.opened([&] { screen.close(); });
-    Record record;
-    for (;;) {
-      try {
-        if (!rpgpgm.read(record)) break;
-        pass.processRecord(record);
-      } catch (const SkipRecord&) {
-      }
-    }
-    pass.endOfInput();
+    runRecords(pass, [&rpgpgm](Record& record) { return rpgpgm.read(record); });
   } catch (const EndRun&) {
   }
   files.closeAll();
   screen.flush();
-  return 0;
+  screen.endRun(passSummary("krvlogic", rpgpgm.recordsRead(), outputFile.linesWritten(),
+                            "OUTPUT.DAT", screen.errorsShown()));
+  return platform::runExitStatus();
 }
 
 }  // namespace krv

@@ -88,9 +88,11 @@ bool applyOperationRules(LogicPass& p, CalcLine& line) {
   return true;
 }
 
-std::string sequenceText(LogicPass& p) {
+// Counts a written line and puts its sequence number in columns 1-4.
+template <std::size_t N>
+void putSequence(LogicPass& p, Columns<N>& line) {
   p.writer.sequence = (p.writer.sequence + 1) % 10000;
-  return digitField(static_cast<unsigned long>(p.writer.sequence), 4);
+  putDigitField(line.data(), static_cast<unsigned long>(p.writer.sequence), 4);
 }
 
 }  // namespace
@@ -98,7 +100,7 @@ std::string sequenceText(LogicPass& p) {
 void writeCopied(LogicPass& p, const Columns<80>& r) {
   p.writer.lastWritten = r;
   Columns<80> out = r;
-  out.set(1, 4, sequenceText(p));
+  putSequence(p, out);
   out.put(5, ' ');
   p.output(out.trimmed());
 }
@@ -106,7 +108,7 @@ void writeCopied(LogicPass& p, const Columns<80>& r) {
 void writeRecord(LogicPass& p) {
   if (p.driver.dataSection) {
     // The table section: the record exactly as read, still counted.
-    sequenceText(p);
+    p.writer.sequence = (p.writer.sequence + 1) % 10000;
     p.writer.lastWritten = p.record;
     p.output(p.fullRecord.trimmed());
     return;
@@ -133,7 +135,7 @@ void LogicPass::emitLine(LogicPass& p, CalcLine& line) {
   work.put(6, 'C');
   if (isBlankChar(work.at(7))) work.set(7, 8, p.writer.ctlLevel.text());
   p.writer.lastWritten = Columns<80>(work.text());
-  work.set(1, 4, sequenceText(p));
+  putSequence(p, work);
   work.put(5, ' ');
   p.output(work.trimmed());
 }

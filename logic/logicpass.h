@@ -103,6 +103,7 @@ struct ConditionState {
   bool indicator = false;           // the current record held an indicator condition
   CondMode mode = CondMode::Queue;  // the mode of the next translation
   Columns<80> firstOperation;       // FIRST's SETON/BITON/BITOF, until the last record
+  Columns<80> firstMark;            // the same, due in the branch; blank: none
 };
 
 // Codes and texts handed to the line emitter.
@@ -124,6 +125,7 @@ struct DriverState {
   Columns<2> verbCode;           // code of the current statement
   Columns<2> prefix;             // label prefix of the current statement
   bool firstEmitDone = false;    // the statement's first emit has run (embedded operation)
+  long recordsRead = 0;          // RPGPGM.DAT records taken so far, the current one included
 };
 
 // Where the pass writes: one OUTPUT.DAT record per call.
@@ -137,12 +139,17 @@ struct LogicPass {
   Analyser analyser{errors, queue};
 
   Columns<80> record;   // the RPGPGM.DAT record being processed, positions 1-80
-  Record fullRecord;    // the same record, all 256 positions
+  Record fullRecord;    // in the table section, the same record, all 256 positions
   DriverState driver;   // across records
   WriterState writer;   // the line writer
   BlockState blocks;    // blocks, labels, conditions, cases
   ConditionState cond;  // the current statement's condition
   EmitRequest emit;     // the line emitter's inputs
+  // Hears of each error shown on the console, with its number; none in
+  // krvlogic, krv keeps its diagnostics through it.
+  std::function<void(int errorNumber)> errorObserver;
+  // Called when a record has been handled completely; none in krvlogic.
+  std::function<void()> recordDone;
 
   LogicPass(ScreenFile& s, OutputSink out);
   LogicPass(const LogicPass&) = delete;
@@ -152,6 +159,9 @@ struct LogicPass {
   void endOfInput();                        // the end checks
 
   static void emitLine(LogicPass& p, CalcLine& line);
+
+ private:
+  void handleRecord(const Record& input);
 };
 
 // Two texts one after the other.
@@ -178,7 +188,10 @@ void emitCodes(LogicPass& p, std::string_view c1, std::string_view c2,
                std::string_view comment = {});
 void takeBack(LogicPass& p);  // the last queued line back into calcLine
 void levelStatement(LogicPass& p);
-void queueEmbedded(LogicPass& p);  // the statement's embedded operation, queued now
+// The branch's own operations, queued now: FIRST's mark, then the operation
+// written after ANDDO (or after ELSE or LOOP).
+void queueEmbedded(LogicPass& p);
+bool embeddedPending(const LogicPass& p);  // queueEmbedded has something to queue
 
 // --- conditions
 void translateCondition(LogicPass& p, std::string_view comment);
@@ -202,7 +215,14 @@ Label nextIterationLabel(LogicPass& p, int level);
 // --- console
 extern const std::string_view kLogicBanner;
 
-// The whole program: opens, runs, closes; always 0.
+// Every record that `next` gives, in order, then the end checks. An answer
+// 1 at a halt goes on with the next record.
+void runRecords(LogicPass& p, const std::function<bool(Record&)>& next);
+
+// The whole program: opens, runs, closes; always 0. `setUp` sees the pass
+// before its files are opened (krv wires its line map there).
 int runLogic();
+int runLogic(ScreenFile& screen, HaltPrompt& halt,
+             const std::function<void(LogicPass&)>& setUp = {});
 
 }  // namespace krv

@@ -19,7 +19,7 @@ void exitCondition(LogicPass& p, std::string_view comment) {
   if (a.continuesNext) return;
   // Taken after the condition: the operation FIRST gives an EXITIF, like
   // one written after ANDDO, runs only when the loop is left.
-  bool andDo = a.pos.posAndDo != 0;
+  bool andDo = embeddedPending(p);
   bool indicator = conditionIsIndicator(p);
   bool compoundIndicator = indicator && p.cond.compound;
   if (indicator) takeBack(p);

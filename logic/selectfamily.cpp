@@ -187,7 +187,7 @@ void caseStatement(LogicPass& p) {
       e.blockFlags |= blockBit(kDefaultSeen);
       emitCodes(p, "", " 3", "DEFAULT");
       a.pos.posAndDo = andDo;
-      if (andDo != 0) queueEmbedded(p);
+      if (embeddedPending(p)) queueEmbedded(p);
       return;
     }
     emitCodes(p, "", " M", comment);
@@ -199,7 +199,7 @@ void caseStatement(LogicPass& p) {
     translateCondition(p, {});
     // An ANDDO, or the operation a FIRST condition gives, opens the body.
     if (andDo != 0) a.pos.posAndDo = andDo;
-    if (a.pos.posAndDo != 0) queueEmbedded(p);
+    if (embeddedPending(p)) queueEmbedded(p);
     return;
   }
 
@@ -291,7 +291,7 @@ void selectFamily(LogicPass& p) {
       p.cond.mode = CondMode::Store;
       translateCondition(p, {});
       // An ANDDO on the last record opens the body, as on a one-record CASE.
-      if (p.analyser.pos.posAndDo != 0) queueEmbedded(p);
+      if (embeddedPending(p)) queueEmbedded(p);
     } else {
       p.errors.record(18);
     }

@@ -34,12 +34,22 @@ constexpr bool isBlankChar(char c) {
   std::abort();
 }
 
-// The text without its trailing blanks (only true blanks are dropped). Eight
-// columns are tested at a time: records are mostly blank at their end.
+// The text without its trailing blanks (only true blanks are dropped).
+// Records are mostly blank at their end: 32 columns are tested at a time
+// while they are all blank, then 8, then one.
 inline std::string_view trimBlanks(std::string_view text) {
   const char* p = text.data();
   std::size_t n = text.size();
   constexpr unsigned long long kBlanks = 0x2020202020202020ULL;
+  while (n >= 32) {
+    unsigned long long w0, w1, w2, w3;
+    std::memcpy(&w0, p + n - 32, 8);
+    std::memcpy(&w1, p + n - 24, 8);
+    std::memcpy(&w2, p + n - 16, 8);
+    std::memcpy(&w3, p + n - 8, 8);
+    if (((w0 ^ kBlanks) | (w1 ^ kBlanks) | (w2 ^ kBlanks) | (w3 ^ kBlanks)) != 0) break;
+    n -= 32;
+  }
   while (n >= 8) {
     unsigned long long word;
     std::memcpy(&word, p + n - 8, 8);
@@ -57,7 +67,10 @@ class Columns {
 
   Columns() { c_.fill(' '); }
   // The text from column 1, cut to N or padded with blanks.
-  explicit Columns(std::string_view text) : Columns() { set(1, kSize, text); }
+  explicit Columns(std::string_view text) : Columns() {
+    // Already blank: only the text goes in, no padding of its own length.
+    if (!text.empty()) std::memcpy(c_.data(), text.data(), text.size() < N ? text.size() : N);
+  }
 
   char at(int col) const {
     check(col, col);
@@ -123,12 +136,17 @@ class Columns {
 
 // Digit fields: decimal digits, right-aligned, leading zeros, exactly `width`
 // digits; the value is taken modulo 10^width. A four-digit 12 is "0012".
-inline std::string digitField(unsigned long value, int width) {
-  std::string s(static_cast<std::size_t>(width), '0');
+// putDigitField writes one in place, for the fields written for every
+// record (sequence numbers, progress counters).
+inline void putDigitField(char* dest, unsigned long value, int width) {
   for (int i = width - 1; i >= 0; --i) {
-    s[static_cast<std::size_t>(i)] = static_cast<char>('0' + value % 10);
+    dest[i] = static_cast<char>('0' + value % 10);
     value /= 10;
   }
+}
+inline std::string digitField(unsigned long value, int width) {
+  std::string s(static_cast<std::size_t>(width), '0');
+  putDigitField(s.data(), value, width);
   return s;
 }
 

@@ -1,5 +1,6 @@
 #include "recfile/haltprompt.h"
 
+#include <cerrno>
 #include <string>
 
 #include "platform/keys.h"
@@ -61,7 +62,18 @@ std::string HaltPrompt::answerRow(AnswerSet answers) {
   return row;
 }
 
+HaltPrompt HaltPrompt::failing(ScreenFile& screen, FailureHandler onFailure) {
+  HaltPrompt halt(screen, KeySource{});
+  halt.onFailure_ = std::move(onFailure);
+  return halt;
+}
+
 int HaltPrompt::show(int haltNumber, std::string_view fileName, AnswerSet answers) {
+  if (onFailure_) {
+    int systemError = errno;  // before anything else can change it
+    onFailure_(haltNumber, fileName, systemError);
+    return 2;
+  }
   // On a terminal the rows are placed at the bottom of the screen; in a log
   // file or pipe they are written as two plain lines.
   const bool placed = screen_.isTerminal();

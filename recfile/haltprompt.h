@@ -34,10 +34,17 @@ class HaltPrompt {
  public:
   // The next answer byte, or nothing when the input has ended.
   using KeySource = std::function<std::optional<unsigned char>()>;
+  // Told of a failure instead of asking: the halt number, the file's name
+  // and the system's error number (errno) as the failing call left it.
+  using FailureHandler =
+      std::function<void(int haltNumber, std::string_view fileName, int systemError)>;
 
   // Keys from standard input (the keyboard in raw mode, else its bytes).
   explicit HaltPrompt(ScreenFile& screen);
   HaltPrompt(ScreenFile& screen, KeySource keys) : screen_(screen), keys_(std::move(keys)) {}
+  // A prompt that never asks: every failure goes to the handler and ends
+  // the run as answer 2 does; nothing is shown.
+  static HaltPrompt failing(ScreenFile& screen, FailureHandler onFailure);
 
   // Shows the prompt and returns the answer digit (0-3).
   int show(int haltNumber, std::string_view fileName, AnswerSet answers);
@@ -53,6 +60,7 @@ class HaltPrompt {
  private:
   ScreenFile& screen_;
   KeySource keys_;
+  FailureHandler onFailure_;  // set: fail at once instead of asking
 };
 
 }  // namespace krv

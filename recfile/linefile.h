@@ -29,9 +29,12 @@ class LineFile {
   LineFile(const LineFile&) = delete;
   LineFile& operator=(const LineFile&) = delete;
 
-  // Opens an existing file read-only (halt 31/41 when refused).
+  // Opens an existing regular file read-only under a shared lock (halt 31,
+  // or 41 when another run holds the file for writing; a directory or
+  // device is 31).
   void openInput();
-  // Creates the file, or empties it (halt 32/42 when refused).
+  // Creates the file, or empties it once an exclusive lock is held (halt 32,
+  // or 42 when another run holds the file).
   void openOutput();
 
   // The next record, blank-padded; false at the end of the file.
@@ -43,8 +46,12 @@ class LineFile {
 
   const std::string& name() const { return name_; }
   bool isOpen() const { return fd_ >= 0; }
+  // Records handed to the program and lines written, for the run's summary.
+  long recordsRead() const { return recordsRead_; }
+  long linesWritten() const { return linesWritten_; }
 
  private:
+  int openLocked(bool output);
   bool fill(std::size_t want);
   void flushOutput();
   void failRead(int err);
@@ -58,6 +65,8 @@ class LineFile {
   bool fileEnded_ = false;  // the system has no more bytes
   std::string buf_;         // input: bytes read ahead from pos_; output: bytes not yet written
   std::size_t pos_ = 0;     // input: where the current line starts in buf_
+  long recordsRead_ = 0;    // records read returned to the program
+  long linesWritten_ = 0;   // records written
 };
 
 // The halt number for a system error, choosing between the plain number and

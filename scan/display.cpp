@@ -19,19 +19,21 @@ void writeBanner(ScreenFile& screen) {
 void writeProgress(ScreenFile& screen, int lineNumber, int memberSeq) {
   // Written for every record: built in place, without allocating.
   char text[9];
-  for (int i = 3; i >= 0; --i, lineNumber /= 10) text[i] = static_cast<char>('0' + lineNumber % 10);
+  putDigitField(text, static_cast<unsigned long>(lineNumber), 4);
   text[4] = ':';
-  for (int i = 8; i >= 5; --i, memberSeq /= 10) text[i] = static_cast<char>('0' + memberSeq % 10);
+  putDigitField(text + 5, static_cast<unsigned long>(memberSeq), 4);
   screen.writeProgress(std::string_view(text, sizeof text));
 }
 
 void writeErrorLines(ScreenFile& screen, std::string_view errorText, int errorNumber) {
   screen.writeLine(errorText.substr(0, 74));
   screen.writeLine("ERROR 1" + digitField(static_cast<unsigned long>(errorNumber), 2));
+  screen.noteError();
 }
 
 void reportError(ScanState& s) {
   int number = s.errors.errorNumber;
+  if (s.errorObserver) s.errorObserver(number, s.pass.recordsRead);
   writeErrorLines(s.screen, s.pass.errorText.text(), number);
   s.writeSource(s.analyser.stmtLine);
   s.writeRecord(errorForm(s.pass.errorForm, number, s.pass.lineNumber, s.lines.ctlLevel.text()));

@@ -13,6 +13,9 @@ std::string number4(int n) {
 Record sourceForm(const StmtLine& line, const RecordContext& ctx) {
   Record rec;
   rec.set(1, 80, line.text());
+  // Phase two finds its statements by the "+" in position 5 alone, so a
+  // statement marked in column 8 gets it there too.
+  if (ctx.blockVerb) rec.put(5, '+');
   if (ctx.expanding && !ctx.dataSection) {
     if (!ctx.controlRecord) rec.set(1, 4, number4(ctx.lineNumber));
     if (!ctx.blockVerb) rec.put(5, '/');

@@ -26,9 +26,10 @@ struct RecordContext {
   bool controlRecord = false;  // the SOURCE.DAT record being processed is a "//" line
 };
 
-// Source form: the line as it stands; inside a member, outside the data
-// section, the record number over positions 1-4 (not for a "//" record) and
-// "/" in position 5 (not for a structured statement).
+// Source form: the line as it stands; a structured statement gets "+" in
+// position 5, also when its mark stood in column 8; inside a member, outside
+// the data section, the record number over positions 1-4 (not for a "//"
+// record) and "/" in position 5 (not for a structured statement).
 Record sourceForm(const StmtLine& line, const RecordContext& ctx);
 
 // Generated calculation form: the 74 columns, the record number always in

@@ -295,7 +295,10 @@ void applyPrefix(StmtLine& line, char prefixChar, char formType) {
   if (line.at(6) == 'A' || line.at(5) == '+' || isBlankChar(prefixChar) || !isBlankChar(line.at(7)))
     return;
   if (formType == 'I' && !isBlankChar(line.at(56))) line.put(53, prefixChar);
-  if (formType == 'O' && !isBlankChar(line.at(35))) line.put(32, prefixChar);
+  // The head of a repeated output group names no field: its GEN and repeat
+  // count stay, or the group would lose its head and with it every line.
+  bool groupHead = line.at(44) == '+' && line.get(32, 34) == "GEN";
+  if (formType == 'O' && !groupHead && !isBlankChar(line.at(35))) line.put(32, prefixChar);
 }
 
 bool selectsLine(char selectType, char formType) {
@@ -303,9 +306,8 @@ bool selectsLine(char selectType, char formType) {
          ((selectType == 'I' || selectType == 'O') && formType == 'A');
 }
 
-char memberLineType(char formType, char callerType, char selectType) {
-  if (formType != 'A') return formType;
-  return selectType == 'I' || selectType == 'O' ? selectType : callerType;
+char memberLineType(char formType, char callerType) {
+  return formType == 'A' ? callerType : formType;
 }
 
 void startDefinition(ScanState& s) {
@@ -315,6 +317,7 @@ void startDefinition(ScanState& s) {
   m.definedType = a.stmtLine.at(6);
   m.definedName = Columns<8>(a.slot(1).get(1, 8));
   m.definedLine = s.pass.lineNumber;
+  m.definedRecord = s.pass.recordsRead;
   m.definedText = s.pass.errorText;
   m.definedEcho = a.stmtLine;
   m.definedData = false;
@@ -375,6 +378,7 @@ void closeOpenDefinition(ScanState& s) {
   // RPGPGM.DAT gets it with column 5 blank and the error line of its record.
   StmtLine echo = m.definedEcho;
   echo.put(5, ' ');
+  if (s.errorObserver) s.errorObserver(12, m.definedRecord);
   writeErrorLines(s.screen, m.definedText.text(), 12);
   s.writeSource(echo);
   s.writeRecord(errorForm(p.errorForm, 12, m.definedLine, s.lines.ctlLevel.text()));
@@ -472,7 +476,7 @@ bool readMemberLine(ScanState& s) {
   substituteParameters(line, m.params, p.dataSection ? 1 : 7);
   if (!p.dataSection) {
     applyPrefix(line, m.prefixChar, line.at(6));
-    line.put(6, memberLineType(line.at(6), m.callerType, m.selectType));
+    line.put(6, memberLineType(line.at(6), m.callerType));
   }
   line.set(stmt::kProgramId, ident.text());
   return true;

@@ -63,6 +63,7 @@ struct MemberState {
   char definedType = ' ';    // column 6 of its MACRO line
   bool definedData = false;  // a "**" line has been stored: the lines from it on are data
   int definedLine = 0;       // SOURCE.DAT record number of the MACRO line
+  long definedRecord = 0;    // the same, never wrapping
   Columns<74> definedText;   // the MACRO line as read, for the report of a definition left open
   StmtLine definedEcho;      // the MACRO line as processed, for the same report
 };
@@ -108,11 +109,13 @@ void substituteParameters(StmtLine& line, const Params& params, int start);
 int valueLength(const Token& value);
 // Replaces the first character of an input field name (columns 53-58, form
 // type I) or an output field name (columns 32-37, form type O) of four
-// characters or more by the prefix.
+// characters or more by the prefix; the head of a repeated output group
+// ("+" in column 44, GEN in 32-34) keeps its columns.
 void applyPrefix(StmtLine& line, char prefixChar, char formType);
 // Whether a member record whose column 6 is `formType` is taken.
 bool selectsLine(char selectType, char formType);
-// The form type a taken line is written with.
-char memberLineType(char formType, char callerType, char selectType);
+// The form type a taken line is written with: its own, or for an "A" line
+// (written for any form type) the caller's, whatever type selected it.
+char memberLineType(char formType, char callerType);
 
 }  // namespace krv

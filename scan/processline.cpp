@@ -116,6 +116,7 @@ void processRecord(ScanState& s, const Record& record) {
   PassState& p = s.pass;
   StmtLine& line = s.analyser.stmtLine;
   p.lineNumber = (p.lineNumber + 1) % 10000;
+  ++p.recordsRead;
   if (!p.firstRecordDone) firstRecord(s);
   writeProgress(s.screen, p.lineNumber, p.memberSeq);
 

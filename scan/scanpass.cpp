@@ -1,6 +1,7 @@
 #include "scan/scanpass.h"
 
 #include "platform/date.h"
+#include "platform/stopsignal.h"
 #include "recfile/columns.h"
 #include "scan/members.h"
 #include "scan/processline.h"
@@ -43,21 +44,27 @@ void ScanPass::openFiles() {
 }
 
 void ScanPass::run() {
+  runSource(state, [this](Record& record) { return source.read(record); });
+}
+
+void runSource(ScanState& s, const std::function<bool(Record&)>& next) {
   Record record;
   for (;;) {
     try {
-      if (!source.read(record)) break;
-      processRecord(state, record);
+      // A stop signal ends the run between two records, as answer 2 does.
+      if (platform::stopSignal()) throw EndRun{};
+      if (!next(record)) break;
+      processRecord(s, record);
     } catch (const SkipRecord&) {
       // The rest of the record's work is abandoned, lines queued for it too.
-      state.queue.queueCount = 0;
-      state.queue.queueMode = 0;
-      state.errors.clear();
-      abandonExpansion(state);
+      s.queue.queueCount = 0;
+      s.queue.queueMode = 0;
+      s.errors.clear();
+      abandonExpansion(s);
     }
   }
   try {
-    endRun(state);
+    endRun(s);
   } catch (const SkipRecord&) {
   }
 }
@@ -69,8 +76,10 @@ std::string runDateText() {
          digitField(static_cast<unsigned long>(d.year % 100), 2);
 }
 
-int runScan(ScreenFile& screen, HaltPrompt& halt) {
+int runScan(ScreenFile& screen, HaltPrompt& halt, const std::function<void(ScanPass&)>& setUp) {
+  platform::catchStopSignals();
   ScanPass pass(screen, halt);
+  if (setUp) setUp(pass);
   try {
     startRun(pass.state, runDateText());
     pass.openFiles();
@@ -79,7 +88,9 @@ int runScan(ScreenFile& screen, HaltPrompt& halt) {
   }
   pass.files.closeAll();
   screen.flush();
-  return 0;
+  screen.endRun(passSummary("krvscan", pass.source.recordsRead(), pass.rpgpgm.linesWritten(),
+                            "RPGPGM.DAT", screen.errorsShown()));
+  return platform::runExitStatus();
 }
 
 int runScan() {

@@ -2,6 +2,7 @@
 // RPGPGM.DAT and the console out. One pass, record by record.
 #pragma once
 
+#include <functional>
 #include <string>
 
 #include "recfile/haltprompt.h"
@@ -31,8 +32,13 @@ struct ScanPass {
 // The date of the run as MMDDYY.
 std::string runDateText();
 
-// The whole program: opens, runs, closes; always 0.
+// Every record that `next` gives, in order, then the end of the run. An
+// answer 1 at a halt abandons the record's work and goes on with the next.
+void runSource(ScanState& s, const std::function<bool(Record&)>& next);
+
+// The whole program: opens, runs, closes; always 0. `setUp` sees the pass
+// before its files are opened (krv wires its line map there).
 int runScan();
-int runScan(ScreenFile& screen, HaltPrompt& halt);
+int runScan(ScreenFile& screen, HaltPrompt& halt, const std::function<void(ScanPass&)>& setUp = {});
 
 }  // namespace krv

@@ -36,8 +36,9 @@ RecordKind recordKind(const StmtLine& line);
 
 // The driver's flags, kept across records.
 struct PassState {
-  int lineNumber = 0;  // SOURCE.DAT record being processed, 1 for the first; modulo 10000
-  int memberSeq = 0;   // member record last read or stored; 0 before each record's own line
+  int lineNumber = 0;    // SOURCE.DAT record being processed, 1 for the first; modulo 10000
+  int memberSeq = 0;     // member record last read or stored; 0 before each record's own line
+  long recordsRead = 0;  // SOURCE.DAT records taken so far, never wrapping: the line of the file
   bool firstRecordDone = false;  // the first record has been handled (banner written)
   bool dataSection = false;      // set by the first "**" record; stays set to the end
   bool defineMode = false;       // a macro definition is being stored
@@ -59,24 +60,28 @@ struct ScanState {
   // Stores a 96-character member record: `replace` rewrites the record that
   // the last read found, otherwise the record is added.
   using MemberWriter = std::function<void(std::string_view record, bool replace)>;
+  // Hears of each error reported: its number and the SOURCE.DAT record it
+  // belongs to (recordsRead, or the MACRO line of a definition left open).
+  using ErrorObserver = std::function<void(int errorNumber, long sourceRecord)>;
 
   ScanState(ScreenFile& console, RecordSink sink, MemberReader reader, MemberWriter writer);
   ScanState(const ScanState&) = delete;
   ScanState& operator=(const ScanState&) = delete;
 
-  ErrorSlot errors;           // the first error of the current line
-  LineQueue queue;            // generated lines waiting for emitLine
-  Analyser analyser;          // stmtLine, calcLine, tokens and the analyser's flags
-  PassState pass;             // the driver's flags
-  LineState lines;            // what the pass-through fix-ups remember
-  DirectiveState directives;  // saved indicators and the field statements' numbers
-  LibraryMarks library;       // library subroutines called and defined
-  MemberState members;        // the member being defined or expanded
-  GroupState groups;          // the pending repeated output group
-  ScreenFile& screen;         // SCREEN.DAT, the console
-  RecordSink writeRecord;     // RPGPGM.DAT
-  MemberReader readMember;    // MACROS, by key
-  MemberWriter writeMember;   // MACROS, added or rewritten
+  ErrorSlot errors;             // the first error of the current line
+  LineQueue queue;              // generated lines waiting for emitLine
+  Analyser analyser;            // stmtLine, calcLine, tokens and the analyser's flags
+  PassState pass;               // the driver's flags
+  LineState lines;              // what the pass-through fix-ups remember
+  DirectiveState directives;    // saved indicators and the field statements' numbers
+  LibraryMarks library;         // library subroutines called and defined
+  MemberState members;          // the member being defined or expanded
+  GroupState groups;            // the pending repeated output group
+  ScreenFile& screen;           // SCREEN.DAT, the console
+  RecordSink writeRecord;       // RPGPGM.DAT
+  MemberReader readMember;      // MACROS, by key
+  MemberWriter writeMember;     // MACROS, added or rewritten
+  ErrorObserver errorObserver;  // none in krvscan; krv keeps its diagnostics through it
 
   // Positions 1-5 of the next record written, from the flags above.
   RecordContext context(bool blockStatement) const;

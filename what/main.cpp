@@ -5,6 +5,8 @@
 #include <cstring>
 
 #include "platform/environment.h"
+#include "platform/options.h"
+#include "platform/terminal.h"
 #include "what/command_line.h"
 #include "what/help.h"
 #include "what/linux_io.h"
@@ -17,6 +19,11 @@ int main(int argc, char** argv) {
   krv::what::LinuxIo io;
   if (argc == 2 && std::strcmp(argv[1], "--help") == 0) {
     krv::what::showHelp(io);
+    return 0;
+  }
+  if (argc == 2 && std::strcmp(argv[1], "--version") == 0) {
+    std::string line = krv::platform::versionLine("WHAT") + "\n";
+    krv::platform::writeAll(1, line);
     return 0;
   }
   krv::platform::MasterEnvironment env = krv::platform::receivedEnvironment(environ);

@@ -238,3 +238,72 @@ case("p1r_member_statements", [
     st("MEND"),
     c((6, "C"), (28, "SETOF"), (54, "LR")),
 ])
+
+# Form types of member lines under SELECT-I from a calculation line: the I
+# line is taken and keeps its own type, the C line is passed over, and the
+# "A" line (written for any form type) takes the caller's type, C.
+case("p1r_member_any_type", [
+    (st("ADDONE SELECT-I"),
+     [c((6, "C*"), (8, "ADDONE SELECT-I")),
+      m(1, (6, "C"), (28, "ADD"), (33, "1"), (43, "COUNT")),
+      m(1, (6, "I"), (44, "   1   6"), (53, "CUSTNO"))],
+     [1, 2, 3, 4, 5]),
+], copyin=[
+    st("ADDONE MACRO"),
+    c((6, "A"), (28, "ADD"), (33, "1"), (43, "COUNT")),
+    c((6, "C"), (28, "SUB"), (33, "1"), (43, "COUNT")),
+    c((6, "I"), (44, "   1   6"), (53, "CUSTNO")),
+])
+
+
+# Output groups in members called with a prefix: the head keeps its GEN (no
+# field name is in it), the field lines get the prefix as any output field
+# line does (a name of four characters), and the group comes out in full.
+# The prefix comes from the call (PREFIX-X), from the member's prototype
+# (PREFIX-W) or from an outer member's call (PREFIX-Y); a group called
+# earlier without a prefix changes nothing.
+def gen_o(rec, *pieces):
+    return c((1, f"{rec:04d}-O"), *pieces)
+
+
+def group(rec, name):
+    """GRP's group: AMT ends at 15 (width 6), the name at 20 (width 5), twice."""
+    return [gen_o(rec, (32, "AMT,01"), (40, "  15")), gen_o(rec, (32, name + ",0"), (40, "  20")),
+            gen_o(rec, (32, "AMT,02"), (40, "  26")), gen_o(rec, (32, name + ",0"), (40, "  31"))]
+
+
+def grp_lines(rec, name):
+    return [m(rec, (6, "O*"), (32, "GEN02"), (40, "  10")),
+            m(rec, (6, "O*"), (32, "AMT"), (40, "  15")),
+            m(rec, (6, "O*"), (32, name), (40, "  20"))]
+
+
+case("p1r_member_group_prefix", [
+    (c((6, "O"), (7, "REPORT  D  1"), (24, "01")), [c((6, "O"), (7, "REPORT  D  1"), (24, "01"))], []),
+    (st("GRP", "O"), [c((6, "O*"), (8, "GRP"))] + grp_lines(2, "QTYS"), [1, 2, 3, 4, 5]),
+    (st("GRP PREFIX-X", "O"),
+     group(3, "QTYS") + [c((6, "O*"), (8, "GRP PREFIX-X"))] + grp_lines(3, "XTYS"), [1, 2, 3, 4, 5]),
+    (st("GRPW", "O"),
+     group(4, "XTYS") +
+     [c((6, "O*"), (8, "GRPW")),
+      m(4, (6, "O*"), (32, "GEN02"), (40, "  10")),
+      m(4, (6, "O*"), (32, "WMTS"), (40, "  15"))],
+     [1, 2, 3, 4]),
+    # WMTS ends at 15 (width 6): 15 and 21. OUTG calls GRP from its record 2.
+    (st("OUTG PREFIX-Y", "O"),
+     [gen_o(5, (32, "WMTS,0"), (40, "  15")), gen_o(5, (32, "WMTS,0"), (40, "  21")),
+      c((6, "O*"), (8, "OUTG PREFIX-Y"))] + grp_lines(5, "YTYS"),
+     [1, 2, 1, 2, 3, 4, 5, 3]),
+    (c((6, "O"), (40, "  50"), (45, "'TOTAL'")),
+     group(6, "YTYS") + [c((6, "O"), (40, "  50"), (45, "'TOTAL'"))], []),
+], copyin=[
+    st("GRP MACRO", "O"),
+    c((6, "O"), (32, "GEN02"), (40, "  10"), (44, "+")),
+    c((6, "O"), (32, "AMT"), (40, "  15"), (44, "+")),
+    c((6, "O"), (32, "QTYS"), (40, "  20"), (44, "+")),
+    st("GRPW MACRO PREFIX-W", "O"),
+    c((6, "O"), (32, "GEN02"), (40, "  10"), (44, "+")),
+    c((6, "O"), (32, "AMTS"), (40, "  15"), (44, "+")),
+    st("OUTG MACRO", "O"),
+    st("GRP", "O"),
+])

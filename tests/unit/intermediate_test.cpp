@@ -33,6 +33,11 @@ TEST(RecordForms, SourceFormInsideAMemberCarriesTheRecordNumberAndSlash) {
   EXPECT_EQ(trimmed(sourceForm(line, ctx)), "0012/C           A         ADD  B         C");
   ctx.blockVerb = true;  // a structured statement keeps its "+"
   EXPECT_EQ(trimmed(sourceForm(StmtLine("    +C IF A EQ B"), ctx)), "0012+C IF A EQ B");
+  // marked in column 8, it gets the "+" in position 5 that phase two looks for
+  EXPECT_EQ(trimmed(sourceForm(StmtLine("     C +IF A EQ B"), ctx)), "0012+C +IF A EQ B");
+  ctx.expanding = false;
+  EXPECT_EQ(trimmed(sourceForm(StmtLine("1234XC +ENDIF"), ctx)), "1234+C +ENDIF");
+  ctx.expanding = true;
   ctx.blockVerb = false;
   ctx.controlRecord = true;  // called from a "//" record: positions 1-4 stay
   EXPECT_EQ(trimmed(sourceForm(line, ctx)), "1234/C           A         ADD  B         C");

@@ -408,7 +408,9 @@ TEST(KeyedFile, MissingFilesAreReportedByWhichOne) {
 }
 
 TEST(KeyedFile, APairThatRefusesUpdatesIsOpenedForReading) {
-  if (::geteuid() == 0) GTEST_SKIP() << "SKIP: file permissions do not bind the super-user";
+  if (::geteuid() == 0)
+    GTEST_SKIP() << "run as root: file permissions do not bind the super-user, so a read-only pair "
+                    "cannot be made";
   ScratchDir dir;
   KeyedFile lib;
   ASSERT_EQ(lib.create(dir / "LIB"), 0);

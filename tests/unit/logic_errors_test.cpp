@@ -92,8 +92,9 @@ TEST(LogicErrors, Numbers) {
       {"ENDDO with no open block", {"ENDDO"}, "235@0001"},
       {"DO without a clause", {"DO", "ENDDO"}, "236@0001 235@0002"},
       {"UNTIL with WHILE", {"DO UNTIL A EQ B WHILE C EQ D", "ENDDO"}, "237@0001 240@0002"},
-      {"TIMES with FROM", {"DO 5 TIMES FROM 1 TO 5", "ENDDO"}, "238@0001 240@0002"},
-      {"FROM without TO", {"DO FROM 1", "ENDDO"}, "239@0001 240@0002"},
+      // The DO is still opened as a counted loop, which its ENDDO closes.
+      {"TIMES with FROM", {"DO 5 TIMES FROM 1 TO 5", "ENDDO"}, "238@0001"},
+      {"FROM without TO", {"DO FROM 1", "ENDDO"}, "239@0001"},
       {"ANDDO on DO, then an ENDDO with nothing to loop on",
        {"DO 5 TIMES ANDDO ADD 1 N", "ENDDO"},
        "242@0001 240@0002"},
@@ -124,6 +125,13 @@ TEST(LogicErrors, Numbers) {
        {"IF A EQ B AND", "MOVE A B EQ", "ENDIF"},
        "265@0002"},
       {"the first error of a record wins", {"IF A EQ B", "LOOP", "ELSE A B"}, "253@0003 210@0003"},
+      // The UNTIL test in error is written out early at ENDDO; its BEGSR
+      // line gives up the blocks there, and the ENDDO then finds none to
+      // close: the blocks stay at rest, so the statements after it are sound.
+      {"a subroutine operation in an UNTIL test written out early",
+       {"DO UNTIL BEGSR SHTDN EQ OR", "READ F EOF OR", "READ F EOF OR", "READ F EOF OR", "A EQ B",
+        "ENDDO", "IF 01", "ELSE", "DO UNTIL X EQ Y", "ENDDO", "ENDIF"},
+       "208@0001 264@0006"},
   };
   for (const Row& row : rows) {
     testing::LogicRun run = translate(records(row.records));

@@ -204,6 +204,38 @@ TEST(LogicSelectFamily, Translations) {
   });
 }
 
+// FIRST with ANDDO: the branch gets both operations, FIRST's mark first, so
+// that an operation that leaves the branch cannot skip it.
+TEST(LogicFirstWithAndDo, TheMarkThenTheOperation) {
+  check({
+      {"IF and ELSEIF",
+       {stmt("IF FIRST-50 ANDDO ADD 1 N"), stmt("ELSEIF FIRST-3 ANDDO SUB 1 N"), stmt("ENDIF")},
+       {"0001 ind[ 50] op[GOTO] f2[#I2002]", "0002 op[SETON] hi[50]",
+        "0003 f1[N] op[ADD] f2[1] res[N]", "0004 op[GOTO] f2[#I2001]",
+        "0005 f1[#I2002] op[TAG] cm[ELSEIF]", "0006 op[TESTB] f2['3'] res[#FIRST] hi[L9]",
+        "0007 ind[NL9] op[GOTO] f2[#I2003]", "0008 op[BITON] f2['3'] res[#FIRST] len[  1]",
+        "0009 f1[N] op[SUB] f2[1] res[N]", "0010 f1[#I2003] op[TAG] cm[ENDIF]",
+        "0011 f1[#I2001] op[TAG]"}},
+      {"CASE",
+       {stmt("SELECT"), stmt("CASE FIRST-50 ANDDO ADD 1 N"), stmt("ENDSEL")},
+       {"0001 op[GOTO] f2[#C2002] cm[SELECT]", "0002 f1[#C2004] op[TAG] cm[CASE 50]",
+        "0003 op[SETON] hi[50]", "0004 f1[N] op[ADD] f2[1] res[N]", "0005 op[GOTO] f2[#C2001]",
+        "0006 f1[#C2002] op[TAG] cm[BRANCH TABLE]", "0007 ind[N50] op[GOTO] f2[#C2004]",
+        "0008 f1[#C2001] op[TAG] cm[END-SELECT]"}},
+      {"EXITIF: both run only when the loop is left",
+       {stmt("LOOP"), stmt("EXITIF FIRST-50 ANDDO ADD 1 N"), stmt("ENDLOOP")},
+       {"0001 f1[#L2002] op[TAG] cm[LOOP]", "0002 ind[ 50] op[GOTO] f2[#L2003]",
+        "0003 op[SETON] hi[50]", "0004 f1[N] op[ADD] f2[1] res[N]", "0005 op[GOTO] f2[#L2001]",
+        "0006 f1[#L2003] op[TAG]", "0007 op[GOTO] f2[#L2002]",
+        "0008 f1[#L2001] op[TAG] cm[ENDLOOP]"}},
+      {"an exit after ANDDO comes after the mark",
+       {stmt("LOOP"), stmt("IF FIRST-50 ANDDO EXITLOOP"), stmt("ENDIF"), stmt("ENDLOOP")},
+       {"0001 f1[#L2002] op[TAG] cm[LOOP]", "0002 ind[ 50] op[GOTO] f2[#I3004]",
+        "0003 op[SETON] hi[50]", "0004 op[GOTO] f2[#L2001]", "0005 f1[#I3004] op[TAG] cm[ENDIF]",
+        "0006 op[GOTO] f2[#L2002]", "0007 f1[#L2001] op[TAG] cm[ENDLOOP]"}},
+  });
+}
+
 TEST(LogicLoopFamily, Translations) {
   check({
       {"LOOP with three kinds of EXITIF",

@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -84,7 +85,8 @@ struct LogicRun {
 
 // Runs the pass over the records; a record whose positions 1-4 are blank
 // gets its own number there, as phase one gives it.
-inline LogicRun translate(const std::vector<std::string>& records) {
+inline LogicRun translate(const std::vector<std::string>& records,
+                          const std::function<void(const LogicPass&, int)>& after = {}) {
   LogicRun run;
   std::FILE* console = std::tmpfile();
   {
@@ -100,6 +102,7 @@ inline LogicRun translate(const std::vector<std::string>& records) {
       if (r.isBlank(1, 4) && text.size() > 4)
         r.set(1, 4, digitField(static_cast<unsigned long>(n), 4));
       pass.processRecord(r);
+      if (after) after(pass, n);
     }
     pass.endOfInput();
     screen.flush();

@@ -147,6 +147,13 @@ TEST(Prefix, FieldNamesOfFourCharactersOrMore) {
       {columns({{6, "O*"}, {32, "NAME"}}), 'O', columns({{6, "O*"}, {32, "NAME"}})},
       {columns({{5, "+O"}, {32, "NAME"}}), 'O', columns({{5, "+O"}, {32, "NAME"}})},
       {columns({{6, "A"}, {32, "NAME"}}), 'O', columns({{6, "A"}, {32, "NAME"}})},
+      // an output group's head keeps GEN; its field lines get the prefix
+      {columns({{6, "O"}, {32, "GEN02"}, {42, "10+"}}), 'O',
+       columns({{6, "O"}, {32, "GEN02"}, {42, "10+"}})},
+      {columns({{6, "O"}, {32, "AMTS"}, {42, "15+"}}), 'O',
+       columns({{6, "O"}, {32, "XMTS"}, {42, "15+"}})},
+      {columns({{6, "O"}, {32, "GEN02"}, {42, "10"}}), 'O',
+       columns({{6, "O"}, {32, "XEN02"}, {42, "10"}})},
   };
   for (const Case& c : cases) {
     StmtLine line(c.line);
@@ -166,13 +173,13 @@ TEST(Selection, ByFormType) {
   EXPECT_TRUE(selectsLine('I', 'A'));
   EXPECT_TRUE(selectsLine('O', 'A'));
   EXPECT_FALSE(selectsLine('I', 'O'));
-  // A taken line keeps its own form type; an "A" line takes the selected
-  // input or output type, else the caller's.
-  EXPECT_EQ(memberLineType('C', 'C', 'C'), 'C');
-  EXPECT_EQ(memberLineType('I', 'C', 'I'), 'I');
-  EXPECT_EQ(memberLineType('A', 'C', 'I'), 'I');
-  EXPECT_EQ(memberLineType('A', 'O', 'O'), 'O');
-  EXPECT_EQ(memberLineType('A', 'C', ' '), 'C');
+  // A taken line keeps its own form type; an "A" line takes the caller's,
+  // also when SELECT-I or SELECT-O took it.
+  EXPECT_EQ(memberLineType('C', 'C'), 'C');
+  EXPECT_EQ(memberLineType('I', 'C'), 'I');
+  EXPECT_EQ(memberLineType('A', 'C'), 'C');
+  EXPECT_EQ(memberLineType('A', 'O'), 'O');
+  EXPECT_EQ(memberLineType('A', ' '), ' ');
 }
 
 // The record a definition stores: the line's columns 5-74, then the key.
@@ -300,7 +307,7 @@ TEST(Call, AMissingCopyInsideAMemberEndsOnlyThatCall) {
                    columns({{1, "0001/C"}, {28, "MOVE"}})}));
 }
 
-TEST(Call, SelectedLinesKeepTheirFormTypeAndALinesTakeTheSelectedOne) {
+TEST(Call, SelectedLinesKeepTheirFormTypeAndALinesTakeTheCallers) {
   ScanHarness h;
   h.addRecord("SPECS", 1, columns({{6, "F"}, {7, "CUST    IF  F  80"}}));
   h.addRecord("SPECS", 2, columns({{6, "I"}, {7, "CUST    AA  01"}}));
@@ -311,7 +318,7 @@ TEST(Call, SelectedLinesKeepTheirFormTypeAndALinesTakeTheSelectedOne) {
   EXPECT_EQ(out, (Lines{columns({{6, "C*"}, {8, "COPY SPECS SELECT-I PREFIX-X"}}),
                         columns({{1, "0001/I"}, {7, "CUST    AA  01"}}),
                         columns({{1, "0001/I"}, {44, "   6  10"}, {53, "XUSTNM"}}),
-                        columns({{1, "0001/I"}, {44, "   1   5"}, {53, "CUSTNO"}})}));
+                        columns({{1, "0001/C"}, {44, "   1   5"}, {53, "CUSTNO"}})}));
 }
 
 TEST(Call, MendEndsAMemberThatHasARecord0999) {

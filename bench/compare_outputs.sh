@@ -1,0 +1,86 @@
+#!/usr/bin/env bash
+# Runs two builds of krvscan and krvlogic on the large generated inputs and
+# compares every byte they write: RPGPGM.DAT, OUTPUT.DAT, the member library
+# and the console. A change that is meant to make the passes faster must
+# leave all of them the same.
+#   bench/compare_outputs.sh OLD-BIN-DIR NEW-BIN-DIR [lines]
+set -euo pipefail
+cd "$(dirname "$0")/.."
+old=$(cd "$1" && pwd)
+new=$(cd "$2" && pwd)
+lines=${3:-1000000}
+src=$(pwd)
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+
+# run BIN-DIR DIR: krvscan then krvlogic in DIR, the console kept.
+run() {
+  (cd "$2" && "$1/krvscan" </dev/null >SCAN.OUT && "$1/krvlogic" </dev/null >LOGIC.OUT)
+}
+
+# case NAME: SOURCE.DAT and COPYIN.DAT of $work/input are translated by both
+# builds, each from a library loaded by its own copyexs.
+compare() {
+  local name=$1 failed=0
+  for side in old new; do
+    local bin=$old
+    [ "$side" = new ] && bin=$new
+    rm -rf "$work/$side"
+    cp -r "$work/input" "$work/$side"
+    (cd "$work/$side" && "$bin/copyexs" </dev/null >COPY.OUT && mv COPYO.DBF MACROS.DBF &&
+      mv COPYO.NDX MACROS.NDX)
+    run "$bin" "$work/$side"
+  done
+  for f in RPGPGM.DAT OUTPUT.DAT MACROS.DBF MACROS.NDX SCAN.OUT LOGIC.OUT COPY.OUT; do
+    if ! cmp -s "$work/old/$f" "$work/new/$f"; then
+      echo "$name: $f differs"
+      failed=1
+    fi
+  done
+  [ $failed = 0 ] && echo "$name: the same ($(wc -c <"$work/new/RPGPGM.DAT") bytes of RPGPGM.DAT," \
+    "$(wc -c <"$work/new/OUTPUT.DAT") of OUTPUT.DAT)"
+  return $failed
+}
+
+status=0
+mkdir -p "$work/input"
+cd "$work/input"
+: >COPYIN.DAT
+python3 "$src/bench/gen_structured.py" "$lines" krv >SOURCE.DAT
+# A table section at the end, with records longer than 80 positions.
+printf '**\r\n' >>SOURCE.DAT
+for i in $(seq 100); do printf '%0200d TABLE %d\r\n' "$i" "$i" >>SOURCE.DAT; done
+compare structured || status=1
+python3 "$src/bench/gen_source.py" "$lines" mixed >SOURCE.DAT
+compare mixed || status=1
+python3 "$src/bench/gen_source.py" "$lines" plain >SOURCE.DAT
+compare plain || status=1
+# Tabs in every other line, at every column a tab can stand in.
+python3 - "$lines" >SOURCE.DAT <<'PY'
+import sys
+n = int(sys.argv[1])
+rows = []
+for i in range(n):
+    if i % 2:
+        rows.append("     C" + "\t" * (i % 4) + "ADD\t1\tN" + "\t" * (i % 11) + "X" * (i % 7))
+    else:
+        rows.append("    +C\tIF A EQ B" if i % 4 == 0 else "    +C ENDIF")
+sys.stdout.write("\r\n".join(rows) + "\r\n")
+PY
+compare tabs || status=1
+python3 "$src/bench/gen_members.py" copyin >COPYIN.DAT
+python3 "$src/bench/gen_members.py" source "$lines" >SOURCE.DAT
+compare members || status=1
+# Phase two alone on its own generated intermediate program.
+for side in old new; do
+  bin=$old
+  [ "$side" = new ] && bin=$new
+  rm -rf "$work/$side" && mkdir "$work/$side"
+  python3 "$src/bench/gen_rpgpgm.py" "$lines" >"$work/$side/RPGPGM.DAT"
+  (cd "$work/$side" && "$bin/krvlogic" </dev/null >LOGIC.OUT)
+done
+for f in OUTPUT.DAT LOGIC.OUT; do
+  cmp -s "$work/old/$f" "$work/new/$f" || { echo "rpgpgm: $f differs"; status=1; }
+done
+[ $status = 0 ] && echo "rpgpgm: the same"
+exit $status

@@ -1,0 +1,83 @@
+#!/usr/bin/env bash
+# Structured-program benchmark, every figure from one run:
+#  - krvscan then krvlogic, as separate programs as a batch file runs them,
+#    on a generated structured RPG II program, beside ratfor on a structured
+#    Fortran program of the same shape and length: lines per second of each
+#    and their ratio;
+#  - krvscan passing plain lines through, beside sed -n p on the same file;
+#  - peak memory of each pass on structured programs of 10,000, LINES and
+#    ten times LINES lines, which must stay the same.
+# Times are the median of 7 runs of each whole process, the two commands of
+# a pair run in turn. ratfor is installed where it is missing.
+#   bench/structured.sh [build-dir] [lines]
+set -euo pipefail
+cd "$(dirname "$0")/.."
+. bench/common.sh
+build=${1:-build-release}
+lines=${2:-1000000}
+runs=7
+src=$(pwd)
+command -v ratfor >/dev/null 2>&1 || ./tools/setup.sh bench
+bench_build "$build" krvscan krvlogic copyexs
+bench_workdir
+: >COPYIN.DAT
+bench_macros
+
+# Runs a command once with empty input, its output thrown away; prints its
+# wall seconds and peak memory (kB).
+once() {
+  local t0=$EPOCHREALTIME
+  /usr/bin/time -f "%M" -o mem.txt "$@" >/dev/null 2>&1 </dev/null || true
+  local t1=$EPOCHREALTIME
+  echo "$(awk -v a="$t0" -v b="$t1" 'BEGIN { printf "%.4f", b - a }') $(tail -n 1 mem.txt)"
+}
+
+median() {
+  sort -g | awk '{ v[NR] = $1 } END { print v[int((NR + 1) / 2)] }'
+}
+
+# pair LABEL-A LABEL-B COUNT-A COUNT-B 'COMMAND A' 'COMMAND B': runs A and B
+# in turn, $runs times each, and prints each median with its rate and the
+# ratios of the rates and of the times.
+pair() {
+  local la=$1 lb=$2 na=$3 nb=$4 ca=$5 cb=$6
+  : >a.txt
+  : >b.txt
+  once sh -c "$ca" >/dev/null
+  once sh -c "$cb" >/dev/null
+  for _ in $(seq "$runs"); do
+    once sh -c "$ca" >>a.txt
+    once sh -c "$cb" >>b.txt
+  done
+  local ta tb
+  ta=$(cut -d' ' -f1 a.txt | median)
+  tb=$(cut -d' ' -f1 b.txt | median)
+  awk -v la="$la" -v lb="$lb" -v na="$na" -v nb="$nb" -v ta="$ta" -v tb="$tb" 'BEGIN {
+    printf "%-24s %8.3f s %12.0f lines/s\n", la, ta, na / ta
+    printf "%-24s %8.3f s %12.0f lines/s\n", lb, tb, nb / tb
+    printf "%-24s %8.2f\n", "rate of A / rate of B", (na / ta) / (nb / tb)
+    printf "%-24s %8.2f\n", "time of A / time of B", ta / tb
+  }'
+}
+
+gen=$src/bench/gen_structured.py
+python3 "$gen" "$lines" krv >SOURCE.DAT
+python3 "$gen" "$lines" ratfor >PROGRAM.R
+echo "SOURCE.DAT: $lines lines, $(grep -c '^    +' SOURCE.DAT) statement lines;" \
+  "PROGRAM.R: $lines lines"
+echo "== structured: krvscan then krvlogic beside ratfor (median of $runs)"
+pair "krvscan + krvlogic" "ratfor" "$lines" "$lines" \
+  "$bin/krvscan >/dev/null && $bin/krvlogic >/dev/null" "ratfor PROGRAM.R >PROGRAM.F"
+echo "OUTPUT.DAT: $(tr -cd '\n' <OUTPUT.DAT | wc -c) lines, $(grep -c 'ERROR' OUTPUT.DAT || true) errors"
+
+echo "== pass-through: krvscan beside sed -n p (median of $runs)"
+python3 "$src/bench/gen_source.py" "$lines" plain >SOURCE.DAT
+pair "krvscan" "sed -n p" "$lines" "$lines" "$bin/krvscan >/dev/null" "sed -n p SOURCE.DAT >SED.OUT"
+
+echo "== peak memory (kB)"
+for n in 10000 "$lines" $((lines * 10)); do
+  python3 "$gen" "$n" krv >SOURCE.DAT
+  scan=$(once "$bin/krvscan" | cut -d' ' -f2)
+  logic=$(once "$bin/krvlogic" | cut -d' ' -f2)
+  printf '%10s lines   krvscan %8s kB   krvlogic %8s kB\n' "$n" "$scan" "$logic"
+done

@@ -1,0 +1,32 @@
+// Where each open block of phase two began, so that an error about a block
+// left open, or about a statement that finds the wrong block, can point at
+// the line where that block was opened. It follows the pass's block stack
+// after every record without touching it.
+#pragma once
+
+#include <array>
+
+#include "driver/diagnostics.h"
+#include "logic/logicpass.h"
+
+namespace krv {
+
+class BlockTracker {
+ public:
+  // The record that came from `at` has been handled.
+  void recordDone(const LogicPass& p, const Origin& at);
+  // The notes that go with phase two's error `number` (two digits), from
+  // the blocks open before the record in error.
+  void addNotes(int number, Diagnostics& d) const;
+
+ private:
+  struct OpenBlock {
+    Origin at;
+    Columns<2> prefix;
+    int labelBase = 0;
+  };
+  std::array<OpenBlock, BlockState::kLevels + 1> open_;
+  int level_ = 1;
+};
+
+}  // namespace krv

@@ -1,0 +1,59 @@
+// Directory mode: krvscan then krvlogic on the fixed file names of the
+// current directory, run as libraries in this process. Every file comes out
+// as the two programs write it; krv adds its diagnostics on standard error,
+// fails instead of prompting, and runs phase two only on an RPGPGM.DAT that
+// phase one completed in this run.
+#include <cstdio>
+#include <vector>
+
+#include "driver/errortext.h"
+#include "driver/linemap.h"
+#include "driver/run.h"
+#include "driver/translation.h"
+#include "logic/logicpass.h"
+#include "scan/scanpass.h"
+
+namespace krv {
+
+int runDirectory() {
+  ScreenFile screen;
+  Translation t;
+  bool failed = false;
+  const ScanState* scan = nullptr;
+  HaltPrompt halt = HaltPrompt::failing(screen, [&](int number, std::string_view name, int err) {
+    std::string where(name);
+    // A bad line of SOURCE.DAT is named with its line.
+    if ((number == 81 || number == 82) && scan && name == "SOURCE.DAT")
+      where += lineSuffix(scan->pass.recordsRead + 1);
+    t.diags.failure(where, haltReason(number, err));
+    failed = true;
+  });
+
+  LineMap lineMap;  // one origin for every record of RPGPGM.DAT
+  runScan(screen, halt, [&](ScanPass& p) {
+    ScanState& s = p.state;
+    scan = &s;
+    t.watchScan(s);
+    s.writeRecord = [&lineMap, &s, inner = std::move(s.writeRecord)](const Record& r) {
+      lineMap.push(Translation::originOf(s));
+      inner(r);
+    };
+  });
+  scan = nullptr;
+  if (!failed) {
+    runLogic(screen, halt, [&](LogicPass& p) {
+      t.watchLogic(p, [&lineMap, &p] {
+        auto k = static_cast<std::size_t>(p.driver.recordsRead);
+        return k >= 1 ? lineMap.at(k - 1) : Origin{};
+      });
+    });
+    t.finish();
+  }
+  screen.flush();
+  std::string report = formatAll("SOURCE.DAT", t.diags);
+  std::fputs(report.c_str(), stderr);
+  if (failed) return 2;
+  return t.diags.errors > 0 ? 1 : 0;
+}
+
+}  // namespace krv

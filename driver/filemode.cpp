@@ -1,0 +1,123 @@
+// File mode: each FILE named on the command line translated to its own
+// output, up to -j of them side by side. Every check that concerns the
+// command line as a whole (output names, the library) is made before any
+// translation starts; the reports are shown in the order of the FILEs.
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <chrono>
+#include <climits>
+#include <cstdio>
+#include <cstdlib>
+#include <map>
+#include <set>
+#include <thread>
+
+#include "driver/library.h"
+#include "driver/outputfile.h"
+#include "driver/run.h"
+#include "driver/translation.h"
+
+namespace krv {
+
+namespace {
+
+// The path as the system would resolve it, for comparing names: the
+// directory resolved, the last part as given.
+std::string resolved(const std::string& path) {
+  std::size_t slash = path.rfind('/');
+  std::string dir = slash == std::string::npos ? "." : (slash == 0 ? "/" : path.substr(0, slash));
+  std::string base = slash == std::string::npos ? path : path.substr(slash + 1);
+  char buf[PATH_MAX];
+  if (::realpath(dir.c_str(), buf)) return std::string(buf) + "/" + base;
+  return path;
+}
+
+// Two FILEs whose outputs would fall on one name, or an output that would
+// overwrite a FILE: said before anything is translated.
+std::string checkNames(const std::vector<FileJob>& jobs) {
+  std::map<std::string, const FileJob*> outputs;
+  std::set<std::string> sources;
+  for (const FileJob& j : jobs) sources.insert(resolved(j.source));
+  for (const FileJob& j : jobs) {
+    std::string out = resolved(j.output);
+    if (sources.count(out))
+      return j.source + ": its output " + j.output + " would overwrite a FILE";
+    auto [it, fresh] = outputs.emplace(out, &j);
+    if (!fresh)
+      return it->second->source + " and " + j.source + " would both be translated to " + j.output;
+  }
+  return {};
+}
+
+bool exists(const std::string& path) {
+  struct stat st {};
+  return ::lstat(path.c_str(), &st) == 0;
+}
+
+}  // namespace
+
+int runFiles(const Options& o) {
+  auto started = std::chrono::steady_clock::now();
+  rememberCreationMask();
+
+  LibrarySetup library;
+  if (std::string failure = library.prepare(o.library ? &*o.library : nullptr); !failure.empty()) {
+    std::fprintf(stderr, "krv: %s\n", failure.c_str());
+    return 2;
+  }
+
+  std::vector<FileJob> jobs;
+  for (const std::string& f : o.files) {
+    FileJob j;
+    j.source = f;
+    j.output = o.output ? *o.output : outputNameFor(f);
+    if (o.keepIntermediate) j.intermediate = intermediateNameFor(j.output);
+    j.library = library.base();
+    j.libraryName = library.name();
+    jobs.push_back(j);
+  }
+  if (std::string clash = checkNames(jobs); !clash.empty()) {
+    std::fprintf(stderr, "krv: %s; nothing translated\n", clash.c_str());
+    return 2;
+  }
+
+  std::vector<FileResult> results(jobs.size());
+  std::size_t workers = o.jobs > 0 ? static_cast<std::size_t>(o.jobs)
+                                   : std::max(1u, std::thread::hardware_concurrency());
+  workers = std::min(workers, jobs.size());
+  std::atomic<std::size_t> nextJob{0};
+  auto work = [&] {
+    for (std::size_t i; (i = nextJob++) < jobs.size();) results[i] = translateFile(jobs[i]);
+  };
+  if (workers <= 1) {
+    work();
+  } else {
+    std::vector<std::thread> pool;
+    for (std::size_t w = 0; w < workers; ++w) pool.emplace_back(work);
+    for (std::thread& t : pool) t.join();
+  }
+
+  int failed = 0, withErrors = 0, errors = 0;
+  for (std::size_t i = 0; i < jobs.size(); ++i) {
+    FileResult& r = results[i];
+    std::string report = formatAll(jobs[i].source, r.diags);
+    if (r.failed && exists(jobs[i].output))
+      report += "krv: " + jobs[i].output + ": not written; the earlier file is left as it was\n";
+    std::fputs(report.c_str(), stderr);
+    failed += r.failed;
+    withErrors += r.diags.errors > 0;
+    errors += r.diags.errors;
+  }
+  if (jobs.size() > 1) {
+    double seconds =
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+    std::fprintf(stderr, "krv: %zu programs, %d with errors, %d errors, %d failed, %.2f seconds\n",
+                 jobs.size(), withErrors, errors, failed, seconds);
+  }
+  if (failed) return 2;
+  return withErrors ? 1 : 0;
+}
+
+}  // namespace krv

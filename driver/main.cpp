@@ -1,0 +1,30 @@
+// krv: the compiler driver for structured RPG II. Both passes run in this
+// process; errors are reported at the user's line; the exit status says
+// whether the translation is clean (0), holds errors (1) or failed (2).
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "driver/options.h"
+#include "driver/run.h"
+#include "driver/usage.h"
+#include "platform/options.h"
+
+int main(int argc, char** argv) {
+  std::vector<std::string> args(argv + 1, argv + argc);
+  krv::Options o;
+  if (std::string error = krv::parseOptions(args, o); !error.empty()) {
+    std::fprintf(stderr, "krv: %s\n%s", error.c_str(), krv::kUsageHint.data());
+    return 2;
+  }
+  if (o.help) {
+    std::fwrite(krv::kUsageText.data(), 1, krv::kUsageText.size(), stdout);
+    return 0;
+  }
+  if (o.version) {
+    std::string line = krv::platform::versionLine("krv") + "\n";  // the version all programs show
+    std::fwrite(line.data(), 1, line.size(), stdout);
+    return 0;
+  }
+  return o.files.empty() ? krv::runDirectory() : krv::runFiles(o);
+}

@@ -1,0 +1,97 @@
+#include "driver/outputfile.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+
+#include "recfile/columns.h"
+
+namespace krv {
+
+namespace {
+
+constexpr std::size_t kFlushAt = 1 << 16;
+
+mode_t creationMask() {
+  static const mode_t mask = [] {
+    mode_t m = ::umask(022);
+    ::umask(m);
+    return m;
+  }();
+  return mask;
+}
+
+std::string directoryOf(const std::string& path) {
+  std::size_t slash = path.rfind('/');
+  if (slash == std::string::npos) return ".";
+  return slash == 0 ? "/" : path.substr(0, slash);
+}
+
+std::string baseOf(const std::string& path) {
+  std::size_t slash = path.rfind('/');
+  return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+}  // namespace
+
+void rememberCreationMask() {
+  creationMask();
+}
+
+std::string WholeFile::open(const std::string& path) {
+  path_ = path;
+  temp_ = directoryOf(path) + "/." + baseOf(path) + ".krv-XXXXXX";
+  fd_ = ::mkostemp(temp_.data(), O_CLOEXEC);
+  if (fd_ < 0) {
+    temp_.clear();
+    return std::strerror(errno);
+  }
+  if (::fchmod(fd_, 0666 & ~creationMask()) != 0) error_ = errno;
+  return {};
+}
+
+void WholeFile::line(std::string_view text) {
+  buffer_.append(trimBlanks(text));
+  buffer_.append("\r\n");
+  if (buffer_.size() >= kFlushAt) flush();
+}
+
+void WholeFile::flush() {
+  std::size_t done = 0;
+  while (error_ == 0 && fd_ >= 0 && done < buffer_.size()) {
+    ssize_t n = ::write(fd_, buffer_.data() + done, buffer_.size() - done);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) error_ = errno;
+    if (n == 0) error_ = ENOSPC;
+    if (n > 0) done += static_cast<std::size_t>(n);
+  }
+  buffer_.clear();
+}
+
+std::string WholeFile::commit() {
+  if (fd_ < 0) return std::strerror(EBADF);
+  buffer_.push_back('\x1a');
+  flush();
+  if (::close(fd_) != 0 && error_ == 0) error_ = errno;
+  fd_ = -1;
+  if (error_ == 0 && ::rename(temp_.c_str(), path_.c_str()) != 0) error_ = errno;
+  if (error_ != 0) {
+    abandon();
+    return std::strerror(error_);
+  }
+  temp_.clear();
+  return {};
+}
+
+void WholeFile::abandon() {
+  if (fd_ >= 0) ::close(fd_);
+  fd_ = -1;
+  if (!temp_.empty()) ::unlink(temp_.c_str());
+  temp_.clear();
+  buffer_.clear();
+}
+
+}  // namespace krv

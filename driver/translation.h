@@ -1,0 +1,59 @@
+// What krv keeps of one program while its two passes run in this process:
+// the errors each pass reports, placed at the user's line through the line
+// map, the notes on open blocks, and the labels of the translated lines for
+// the label check at the end.
+#pragma once
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "driver/blocktrack.h"
+#include "driver/diagnostics.h"
+#include "driver/labelcheck.h"
+#include "driver/origin.h"
+#include "logic/logicpass.h"
+#include "scan/scanstate.h"
+
+namespace krv {
+
+class Translation {
+ public:
+  // Where the line phase one is working on came from.
+  static Origin originOf(const ScanState& s);
+
+  // Phase one's errors go to the diagnostics.
+  void watchScan(ScanState& s);
+  // Phase two's errors and labels: `current` is where the record being
+  // handled came from. The lines still go on to the pass's own sink.
+  void watchLogic(LogicPass& p, std::function<Origin()> current);
+  // The label check over the translated lines, then the errors in line order.
+  void finish();
+
+  Diagnostics diags;
+
+ private:
+  BlockTracker blocks_;
+  LabelCheck labels_;
+};
+
+// A file-mode translation: one source file to one output file.
+struct FileJob {
+  std::string source;        // as named on the command line
+  std::string output;        // where the translation goes
+  std::string intermediate;  // where the intermediate goes when kept; empty: not kept
+  std::string library;       // the library pair to read; empty: no members
+  std::string libraryName;   // the library as messages name it
+};
+
+struct FileResult {
+  Diagnostics diags;
+  bool failed = false;  // a file failure: nothing was written
+};
+
+// Reads the source, runs both passes, checks the labels and writes the
+// output whole (and the intermediate when asked). The output streams into
+// its new file as phase two writes it.
+FileResult translateFile(const FileJob& job);
+
+}  // namespace krv

@@ -1,0 +1,285 @@
+// krv's own pieces: reading a source with either line end, the command
+// line, the label check, the error texts, diagnostics and whole writes.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "driver/diagnostics.h"
+#include "driver/errortext.h"
+#include "driver/labelcheck.h"
+#include "driver/options.h"
+#include "driver/outputfile.h"
+#include "driver/sourcefile.h"
+
+namespace krv {
+namespace {
+
+namespace fs = std::filesystem;
+
+class DriverFiles : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    dir_ = fs::temp_directory_path() /
+           ("krv-driver-" + std::to_string(::getpid()) + "-" +
+            ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    fs::create_directories(dir_);
+  }
+  void TearDown() override {
+    fs::permissions(dir_, fs::perms::owner_all, fs::perm_options::add);
+    fs::remove_all(dir_);
+  }
+  std::string path(const char* name) { return (dir_ / name).string(); }
+  void put(const char* name, const std::string& bytes) {
+    std::ofstream(path(name), std::ios::binary) << bytes;
+  }
+  std::string get(const char* name) {
+    std::ifstream in(path(name), std::ios::binary);
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+  }
+  fs::path dir_;
+};
+
+std::vector<std::string> records(SourceFile& f) {
+  std::vector<std::string> out;
+  Record r;
+  while (f.next(r)) out.emplace_back(r.trimmed());
+  return out;
+}
+
+TEST_F(DriverFiles, SourceLinesEndWithCrLfOrLf) {
+  struct Case {
+    const char* name;
+    std::string bytes;
+    std::vector<std::string> lines;
+  };
+  const Case cases[] = {
+      {"CR LF", "A\r\nB\r\n", {"A", "B"}},
+      {"LF", "A\nB\n", {"A", "B"}},
+      {"both in one file", "A\r\nB\nC\r\n", {"A", "B", "C"}},
+      {"Ctrl-Z after the last line end", "A\r\nB\r\n\x1a", {"A", "B"}},
+      {"Ctrl-Z after an LF", "A\n\x1a", {"A"}},
+      {"Ctrl-Z alone", "\x1a", {}},
+      {"empty", "", {}},
+      {"last line without line end", "A\nB", {"A", "B"}},
+      {"a lone CR is data", "A\rB\n", {"A\rB"}},
+      {"two CRs before LF: one is the line end", "A\r\r\n", {"A\r"}},
+      {"blank lines", "\n\r\n  \n", {"", "", ""}},
+      {"a Ctrl-Z inside the file is data", "A\x1a\nB\n", {"A\x1a", "B"}},
+  };
+  for (const Case& c : cases) {
+    put("src", c.bytes);
+    SourceFile f;
+    SourceProblem problem = f.load(path("src"));
+    EXPECT_EQ(problem.reason, "") << c.name;
+    EXPECT_EQ(records(f), c.lines) << c.name;
+  }
+}
+
+TEST_F(DriverFiles, SourceThatCannotBeTranslatedIsRefusedWhole) {
+  struct Case {
+    const char* name;
+    std::string bytes;
+    long line;
+    std::string reason;
+  };
+  const Case cases[] = {
+      {"a line of 256 characters is a record", std::string(256, 'X') + "\n", 0, ""},
+      {"257 characters on line 2", "A\n" + std::string(257, 'X') + "\r\nB\n", 2,
+       "line longer than 256 characters"},
+      {"257 without a line end", "A\n" + std::string(257, 'X'), 2,
+       "line longer than 256 characters"},
+      {"a NUL byte on line 3", std::string("A\nB\nC\0D\n", 8), 3,
+       "not a text file (it holds a NUL byte)"},
+  };
+  for (const Case& c : cases) {
+    put("src", c.bytes);
+    SourceFile f;
+    SourceProblem problem = f.load(path("src"));
+    EXPECT_EQ(problem.line, c.line) << c.name;
+    EXPECT_EQ(problem.reason, c.reason) << c.name;
+  }
+}
+
+TEST_F(DriverFiles, OnlyRegularFilesAreRead) {
+  SourceFile f;
+  EXPECT_EQ(f.load(path("missing")).reason, "No such file or directory");
+  EXPECT_EQ(f.load(dir_.string()).reason, "Is a directory");
+  ASSERT_EQ(::mkfifo(path("fifo").c_str(), 0600), 0);
+  EXPECT_EQ(f.load(path("fifo")).reason, "not a regular file");  // and does not wait
+  EXPECT_EQ(checkReadable("/dev/null"), "not a regular file");
+}
+
+std::string writeLines(const std::string& path, const std::vector<std::string>& lines) {
+  WholeFile f;
+  if (std::string reason = f.open(path); !reason.empty()) return reason;
+  for (const std::string& l : lines) f.line(l);
+  return f.commit();
+}
+
+TEST_F(DriverFiles, OutputIsWrittenWholeOrNotAtAll) {
+  ASSERT_EQ(writeLines(path("out"), {"0001 H   ", "", "0002 C"}), "");
+  EXPECT_EQ(get("out"), "0001 H\r\n\r\n0002 C\r\n\x1a");
+  ASSERT_EQ(writeLines(path("none"), {}), "");
+  EXPECT_EQ(get("none"), "\x1a");
+
+  // Given up half way: the earlier file stays and nothing is left beside it.
+  {
+    WholeFile f;
+    ASSERT_EQ(f.open(path("out")), "");
+    f.line("half");
+  }
+  EXPECT_EQ(get("out"), "0001 H\r\n\r\n0002 C\r\n\x1a");
+  EXPECT_EQ(std::distance(fs::directory_iterator(dir_), fs::directory_iterator()), 2);
+
+  // A target that cannot be replaced (a directory): the same.
+  fs::create_directory(path("sub"));
+  EXPECT_EQ(writeLines(path("sub"), {"x"}), "Is a directory");
+  EXPECT_EQ(std::distance(fs::directory_iterator(dir_), fs::directory_iterator()), 3);
+
+  // A directory that refuses new files.
+  if (::geteuid() == 0) GTEST_SKIP() << "root writes into any directory";
+  fs::permissions(dir_, fs::perms::owner_read | fs::perms::owner_exec);
+  EXPECT_EQ(writeLines(path("out"), {"new"}), "Permission denied");
+  fs::permissions(dir_, fs::perms::owner_all);
+  EXPECT_EQ(get("out"), "0001 H\r\n\r\n0002 C\r\n\x1a");
+}
+
+TEST(DriverOptions, CommandLines) {
+  struct Case {
+    std::vector<std::string> args;
+    std::string error;
+    std::vector<std::string> files;
+    std::string output, library;
+    int jobs;
+  };
+  const Case cases[] = {
+      {{}, "", {}, "", "", 0},
+      {{"a.krv", "b.krv"}, "", {"a.krv", "b.krv"}, "", "", 0},
+      {{"-o", "x", "a.krv"}, "", {"a.krv"}, "x", "", 0},
+      {{"-ox", "a.krv"}, "", {"a.krv"}, "x", "", 0},
+      {{"-L", "LIB", "-j", "4", "a"}, "", {"a"}, "", "LIB", 4},
+      {{"-j12", "a"}, "", {"a"}, "", "", 12},
+      {{"--", "-a", "--"}, "", {"-a", "--"}, "", "", 0},
+      {{"my prog.krv"}, "", {"my prog.krv"}, "", "", 0},
+      {{"-x"}, "unknown option '-x'", {}, "", "", 0},
+      {{"-j", "0", "a"}, "-j wants a number of at least 1, not '0'", {}, "", "", 0},
+      {{"-j", "2x", "a"}, "-j wants a number of at least 1, not '2x'", {}, "", "", 0},
+      {{"a", "-L"}, "option '-L' needs a value", {}, "", "", 0},
+      {{"-o", "x", "a", "b"}, "-o names the output of exactly one FILE", {}, "", "", 0},
+      {{"-o", "x"}, "-o names the output of exactly one FILE", {}, "", "", 0},
+      {{"-L", "LIB"},
+       "-L and -k are for FILEs; without a FILE krv works on SOURCE.DAT and MACROS",
+       {},
+       "",
+       "",
+       0},
+      {{"-"}, "reading a program from standard input is not supported", {}, "", "", 0},
+  };
+  for (const Case& c : cases) {
+    Options o;
+    std::string error = parseOptions(c.args, o);
+    std::string shown = ::testing::PrintToString(c.args);
+    EXPECT_EQ(error, c.error) << shown;
+    if (!c.error.empty()) continue;
+    EXPECT_EQ(o.files, c.files) << shown;
+    EXPECT_EQ(o.output.value_or(""), c.output) << shown;
+    EXPECT_EQ(o.library.value_or(""), c.library) << shown;
+    EXPECT_EQ(o.jobs, c.jobs) << shown;
+  }
+  Options o;
+  EXPECT_EQ(parseOptions({"--help", "-z?"}, o), "unknown option '-z?'");
+}
+
+TEST(DriverOptions, OutputNames) {
+  const std::pair<std::string, std::string> cases[] = {
+      {"PAY.krv", "PAY.out"},
+      {"dir/PAY.krv", "dir/PAY.out"},
+      {"PAY", "PAY.out"},
+      {"a.b/PAY", "a.b/PAY.out"},
+      {".hidden", ".hidden.out"},
+      {"my prog.src", "my prog.out"},
+      {"PAY.tar.krv", "PAY.tar.out"},
+      {"-dash.krv", "-dash.out"},
+  };
+  for (const auto& [source, output] : cases) EXPECT_EQ(outputNameFor(source), output) << source;
+  EXPECT_EQ(intermediateNameFor("dir/PAY.out"), "dir/PAY.rpgpgm");
+}
+
+// A calculation line of the translated program, in its columns.
+std::string calc(std::string_view factor1, std::string_view op, std::string_view factor2) {
+  std::string l(74, ' ');
+  l.replace(0, 4, "0001");
+  l[5] = 'C';
+  l.replace(17, factor1.size(), factor1);
+  l.replace(27, op.size(), op);
+  l.replace(32, factor2.size(), factor2);
+  return std::string(trimBlanks(l));
+}
+
+TEST(DriverLabels, EveryGotoNamesALabelDefinedOnce) {
+  std::vector<std::string> lines = {
+      calc("", "GOTO", "#I2002"),                         // 1: defined once, by TAG
+      calc("", "GOTO", "#S1001"),                         // 2: defined by ENDSR's factor 1
+      calc("", "GOTO", "NOWHERE"),                        // 3: not defined
+      calc("", "GOTO", ""),                               // 4: no label at all
+      calc("", "GOTO", "TWICE"),                          // 5: defined twice
+      calc("#I2002", "TAG", ""),                          // 6
+      calc("TWICE", "TAG", ""),                           // 7
+      calc("#S1001", "ENDSR", ""),                        // 8
+      calc("TWICE", "TAG", ""),                           // 9
+      "0010 C*" + calc("", "GOTO", "COMMENT").substr(7),  // a comment is no GOTO
+      "**",
+      calc("", "GOTO", "DATA"),  // the compile-time data is not looked at
+  };
+  LabelCheck check;
+  for (std::size_t i = 0; i < lines.size(); ++i)
+    check.line(lines[i], Origin{static_cast<long>(i + 1), "", 0});
+  Diagnostics d;
+  check.report(d);
+  d.sortByLine();
+  std::string got;
+  for (const Diagnostic& x : d.items) got += formatDiagnostic("P", x) + "\n";
+  EXPECT_EQ(got,
+            "P:3: error 301: GOTO to a label that no TAG or ENDSR defines: NOWHERE\n"
+            "P:4: error 304: GOTO without a label\n"
+            "P:5: error 303: GOTO to a label that is defined more than once: TWICE\n"
+            "P:9: error 302: label defined more than once: TWICE\n"
+            "P:7: note: TWICE is first defined here\n");
+  EXPECT_EQ(d.errors, 4);
+}
+
+TEST(DriverDiagnostics, Lines) {
+  Diagnostic inMember{{12, "PAYCALC", 3}, 107, "the condition keyword does not fit the operation"};
+  EXPECT_EQ(formatDiagnostic("PAY.krv", inMember),
+            "PAY.krv:12: error 107: the condition keyword does not fit the operation "
+            "(in member PAYCALC, line 3, called from PAY.krv:12)");
+  Diagnostic note{{4, "", 0}, 0, "the IF block opened here is not closed"};
+  EXPECT_EQ(formatDiagnostic("PAY.krv", note),
+            "PAY.krv:4: note: the IF block opened here is not closed");
+  Diagnostic noLine{{0, "", 0}, 210, "a block is still open"};
+  EXPECT_EQ(formatDiagnostic("PAY.krv", noLine), "PAY.krv: error 210: a block is still open");
+}
+
+// Every error number the passes report has a text of its own.
+TEST(DriverDiagnostics, EveryErrorNumberHasAText) {
+  const int phaseOne[] = {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 14, 15, 16, 17, 20, 21, 22, 99};
+  const int phaseTwo[] = {1,  2,  3,  5,  6,  7,  8,  9,  10, 11, 12, 13, 14, 15, 17,
+                          18, 19, 21, 22, 24, 25, 26, 27, 28, 29, 30, 31, 32, 34, 35,
+                          36, 37, 38, 39, 40, 41, 42, 44, 45, 46, 47, 48, 49, 50, 51,
+                          53, 54, 56, 57, 58, 59, 60, 61, 62, 63, 64, 65};
+  for (int n : phaseOne) EXPECT_FALSE(errorText(100 + n).empty()) << 100 + n;
+  for (int n : phaseTwo) EXPECT_FALSE(errorText(200 + n).empty()) << 200 + n;
+  for (int n : {301, 302, 303, 304}) EXPECT_FALSE(errorText(n).empty()) << n;
+  EXPECT_TRUE(errorText(113).empty());
+}
+
+}  // namespace
+}  // namespace krv
