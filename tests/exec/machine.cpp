@@ -417,8 +417,14 @@ void Machine::lokup(const std::string& f1, const std::string& f2, const std::str
   if (outcome != 2) setResulting(ind, outcome);
 }
 
+// A record brings its fields; an entry "*nn" is a record-identifying
+// indicator, set on by "1" and off by anything else.
 void Machine::loadRecord(const Record& record) {
   for (const auto& [name, literal] : record) {
+    if (!name.empty() && name[0] == '*') {
+      setIndicator(name.substr(1), literal == "1");
+      continue;
+    }
     Field& f = fieldOf(name);
     if (f.numeric) {
       Value v = numericLiteral(literal);
