@@ -2,6 +2,7 @@
 
 #include <cstdio>
 
+#include "platform/stopsignal.h"
 #include "recfile/linefile.h"
 #include "recfile/runfiles.h"
 
@@ -93,6 +94,7 @@ int runLoader(LoadMode mode) {
   RunFiles files;
   LineFile input("COPYIN.DAT", halt);
   KeyedFile library;
+  platform::catchStopSignals();
   std::string summary = mode == LoadMode::Create
                             ? "copyexs: the run was ended; COPYO is not complete"
                             : "copyex: the run was ended at the halt prompt";
@@ -114,6 +116,8 @@ int runLoader(LoadMode mode) {
     Record record;
     for (;;) {
       try {
+        // A stop signal ends the run between two lines, as answer 2 does.
+        if (platform::stopSignal()) throw EndRun{};
         if (!input.read(record)) break;
         loader.takeLine(InputLine(record.get(1, 80)));
       } catch (const SkipRecord&) {
@@ -126,7 +130,7 @@ int runLoader(LoadMode mode) {
   files.closeAll();
   screen.flush();
   screen.endRun(summary);
-  return 0;
+  return platform::runExitStatus();
 }
 
 }  // namespace krv

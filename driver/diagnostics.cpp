@@ -36,15 +36,26 @@ void Diagnostics::sortByLine() {
     for (Diagnostic& d : g) items.push_back(std::move(d));
 }
 
+std::string lineSuffix(long line) {
+  if (line <= 0) return {};
+  std::string s(1, ':');
+  s += std::to_string(line);
+  return s;
+}
+
 std::string formatDiagnostic(const std::string& file, const Diagnostic& d) {
   std::string where = file;
-  if (d.at.line > 0) where += ":" + std::to_string(d.at.line);
+  where += lineSuffix(d.at.line);
   std::string line = where + ": ";
   if (d.number == 0) return line + "note: " + d.text;
-  line += "error " + std::to_string(d.number) + ": " + d.text;
-  if (!d.at.member.empty())
-    line += " (in member " + d.at.member + ", line " + std::to_string(d.at.memberLine) +
-            ", called from " + where + ")";
+  line += "error ";
+  line += std::to_string(d.number);
+  line += ": " + d.text;
+  if (!d.at.member.empty()) {
+    line += " (in member " + d.at.member + ", line ";
+    line += std::to_string(d.at.memberLine);
+    line += ", called from " + where + ")";
+  }
   return line;
 }
 

@@ -35,6 +35,9 @@ struct Diagnostics {
   void sortByLine();
 };
 
+// ":LINE" after a file's name, or nothing for line 0 (the file as a whole).
+std::string lineSuffix(long line);
+
 // One line of the report, without its line end.
 std::string formatDiagnostic(const std::string& file, const Diagnostic& d);
 

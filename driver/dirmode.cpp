@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "driver/errortext.h"
+#include "driver/linemap.h"
 #include "driver/run.h"
 #include "driver/translation.h"
 #include "logic/logicpass.h"
@@ -23,18 +24,18 @@ int runDirectory() {
     std::string where(name);
     // A bad line of SOURCE.DAT is named with its line.
     if ((number == 81 || number == 82) && scan && name == "SOURCE.DAT")
-      where += ":" + std::to_string(scan->pass.recordsRead + 1);
+      where += lineSuffix(scan->pass.recordsRead + 1);
     t.diags.failure(where, haltReason(number, err));
     failed = true;
   });
 
-  std::vector<Origin> lineMap;  // one for every record of RPGPGM.DAT
+  LineMap lineMap;  // one origin for every record of RPGPGM.DAT
   runScan(screen, halt, [&](ScanPass& p) {
     ScanState& s = p.state;
     scan = &s;
     t.watchScan(s);
     s.writeRecord = [&lineMap, &s, inner = std::move(s.writeRecord)](const Record& r) {
-      lineMap.push_back(Translation::originOf(s));
+      lineMap.push(Translation::originOf(s));
       inner(r);
     };
   });
@@ -43,7 +44,7 @@ int runDirectory() {
     runLogic(screen, halt, [&](LogicPass& p) {
       t.watchLogic(p, [&lineMap, &p] {
         auto k = static_cast<std::size_t>(p.driver.recordsRead);
-        return k >= 1 && k <= lineMap.size() ? lineMap[k - 1] : Origin{};
+        return k >= 1 ? lineMap.at(k - 1) : Origin{};
       });
     });
     t.finish();

@@ -154,7 +154,7 @@ std::string haltReason(int haltNumber, int systemError) {
   if ((haltNumber == 203 || haltNumber == 204) && systemError != 0)
     return std::string(library) + ": " + system;
   if (!library.empty()) return std::string(library);
-  return "failure " + std::to_string(haltNumber);
+  return std::string("failure ") + std::to_string(haltNumber);
 }
 
 }  // namespace krv

@@ -11,6 +11,7 @@
 #include <string_view>
 #include <vector>
 
+#include "driver/linemap.h"
 #include "driver/origin.h"
 #include "recfile/linefile.h"
 
@@ -25,16 +26,16 @@ class Intermediate {
   virtual bool read(Record& record, Origin& origin) = 0;
 };
 
+// All records in one block of memory, with a LineMap beside them.
 class MemoryIntermediate : public Intermediate {
  public:
   void write(std::string_view record, const Origin& origin) override;
   bool read(Record& record, Origin& origin) override;
-  // The records written, as lines of a file, for a kept intermediate.
-  const std::vector<std::string>& lines() const { return lines_; }
 
  private:
-  std::vector<std::string> lines_;
-  std::vector<Origin> origins_;
+  std::string text_;               // the records one after the other
+  std::vector<std::size_t> ends_;  // where each record ends in text_
+  LineMap origins_;
   std::size_t next_ = 0;
 };
 

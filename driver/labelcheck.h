@@ -6,17 +6,32 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "driver/diagnostics.h"
+#include "driver/linemap.h"
 #include "driver/origin.h"
 
 namespace krv {
 
-// `lines` are the translated program's lines, `origins` where each came
-// from. Lines from the compile-time data on (the first one beginning
-// "**") are data and not looked at.
-void checkLabels(const std::vector<std::string>& lines, const std::vector<Origin>& origins,
-                 Diagnostics& diags);
+class LabelCheck {
+ public:
+  // Each line of the translated program, in order, with where it came
+  // from. Only its labels are kept; from the compile-time data on (the
+  // first line beginning "**") lines are data and not looked at.
+  void line(std::string_view text, const Origin& at);
+  // The problems found, as errors.
+  void report(Diagnostics& diags) const;
+
+ private:
+  struct Use {
+    bool definition;  // TAG or ENDSR; else GOTO
+    std::string name;
+  };
+  std::vector<Use> uses_;
+  LineMap at_;  // where each use came from
+  bool data_ = false;
+};
 
 }  // namespace krv

@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "copyex/loader.h"
+#include "driver/diagnostics.h"
 #include "driver/errortext.h"
 #include "driver/sourcefile.h"
 #include "recfile/haltprompt.h"
@@ -62,8 +63,7 @@ std::string LibrarySetup::prepare(const std::string* path) {
 std::string LibrarySetup::loadText(const std::string& path) {
   SourceFile text;
   SourceProblem problem = text.load(path);
-  if (!problem.reason.empty())
-    return path + (problem.line ? ":" + std::to_string(problem.line) : "") + ": " + problem.reason;
+  if (!problem.reason.empty()) return path + lineSuffix(problem.line) + ": " + problem.reason;
   const char* tmp = std::getenv("TMPDIR");
   std::string dir = std::string(tmp && *tmp ? tmp : "/tmp") + "/krv-library-XXXXXX";
   if (!::mkdtemp(dir.data())) return dir + ": " + std::strerror(errno);

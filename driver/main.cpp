@@ -8,6 +8,7 @@
 #include "driver/options.h"
 #include "driver/run.h"
 #include "driver/usage.h"
+#include "platform/options.h"
 
 int main(int argc, char** argv) {
   std::vector<std::string> args(argv + 1, argv + argc);
@@ -21,7 +22,8 @@ int main(int argc, char** argv) {
     return 0;
   }
   if (o.version) {
-    std::fwrite(krv::kVersionText.data(), 1, krv::kVersionText.size(), stdout);
+    std::string line = krv::platform::versionLine("krv") + "\n";  // the version all programs show
+    std::fwrite(line.data(), 1, line.size(), stdout);
     return 0;
   }
   return o.files.empty() ? krv::runDirectory() : krv::runFiles(o);

@@ -7,9 +7,13 @@
 #include <cerrno>
 #include <cstring>
 
+#include "recfile/columns.h"
+
 namespace krv {
 
 namespace {
+
+constexpr std::size_t kFlushAt = 1 << 16;
 
 mode_t creationMask() {
   static const mode_t mask = [] {
@@ -31,47 +35,63 @@ std::string baseOf(const std::string& path) {
   return slash == std::string::npos ? path : path.substr(slash + 1);
 }
 
-bool writeAllBytes(int fd, const std::string& bytes) {
-  std::size_t done = 0;
-  while (done < bytes.size()) {
-    ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) {
-      if (n == 0) errno = ENOSPC;
-      return false;
-    }
-    done += static_cast<std::size_t>(n);
-  }
-  return true;
-}
-
 }  // namespace
 
 void rememberCreationMask() {
   creationMask();
 }
 
-std::string writeWhole(const std::string& path, const std::vector<std::string>& lines) {
-  std::string bytes;
-  std::size_t size = 1;
-  for (const std::string& l : lines) size += l.size() + 2;
-  bytes.reserve(size);
-  for (const std::string& l : lines) {
-    bytes += l;
-    bytes += "\r\n";
+std::string WholeFile::open(const std::string& path) {
+  path_ = path;
+  temp_ = directoryOf(path) + "/." + baseOf(path) + ".krv-XXXXXX";
+  fd_ = ::mkostemp(temp_.data(), O_CLOEXEC);
+  if (fd_ < 0) {
+    temp_.clear();
+    return std::strerror(errno);
   }
-  bytes += '\x1a';
+  if (::fchmod(fd_, 0666 & ~creationMask()) != 0) error_ = errno;
+  return {};
+}
 
-  std::string temp = directoryOf(path) + "/." + baseOf(path) + ".krv-XXXXXX";
-  int fd = ::mkostemp(temp.data(), O_CLOEXEC);
-  if (fd < 0) return std::strerror(errno);
-  std::string reason;
-  if (::fchmod(fd, 0666 & ~creationMask()) != 0 || !writeAllBytes(fd, bytes))
-    reason = std::strerror(errno);
-  if (::close(fd) != 0 && reason.empty()) reason = std::strerror(errno);
-  if (reason.empty() && ::rename(temp.c_str(), path.c_str()) != 0) reason = std::strerror(errno);
-  if (!reason.empty()) ::unlink(temp.c_str());
-  return reason;
+void WholeFile::line(std::string_view text) {
+  buffer_.append(trimBlanks(text));
+  buffer_.append("\r\n");
+  if (buffer_.size() >= kFlushAt) flush();
+}
+
+void WholeFile::flush() {
+  std::size_t done = 0;
+  while (error_ == 0 && fd_ >= 0 && done < buffer_.size()) {
+    ssize_t n = ::write(fd_, buffer_.data() + done, buffer_.size() - done);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) error_ = errno;
+    if (n == 0) error_ = ENOSPC;
+    if (n > 0) done += static_cast<std::size_t>(n);
+  }
+  buffer_.clear();
+}
+
+std::string WholeFile::commit() {
+  if (fd_ < 0) return std::strerror(EBADF);
+  buffer_.push_back('\x1a');
+  flush();
+  if (::close(fd_) != 0 && error_ == 0) error_ = errno;
+  fd_ = -1;
+  if (error_ == 0 && ::rename(temp_.c_str(), path_.c_str()) != 0) error_ = errno;
+  if (error_ != 0) {
+    abandon();
+    return std::strerror(error_);
+  }
+  temp_.clear();
+  return {};
+}
+
+void WholeFile::abandon() {
+  if (fd_ >= 0) ::close(fd_);
+  fd_ = -1;
+  if (!temp_.empty()) ::unlink(temp_.c_str());
+  temp_.clear();
+  buffer_.clear();
 }
 
 }  // namespace krv

@@ -82,7 +82,8 @@ SourceProblem SourceFile::load(const std::string& path) {
     if (std::memchr(bytes_.data() + at, '\0', stop - at))
       return {line, "not a text file (it holds a NUL byte)"};
     if (length > static_cast<std::size_t>(kRecordLength))
-      return {line, "line longer than " + std::to_string(kRecordLength) + " characters"};
+      return {line,
+              std::string("line longer than ") + std::to_string(kRecordLength) + " characters"};
     at = stop + 1;
   }
   return {};

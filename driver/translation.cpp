@@ -39,14 +39,13 @@ void Translation::watchLogic(LogicPass& p, std::function<Origin()> current) {
   };
   p.recordDone = [this, &p, current] { blocks_.recordDone(p, current()); };
   p.output = [this, current, inner = std::move(p.output)](std::string_view line) {
-    output.emplace_back(trimBlanks(line));
-    outputOrigins.push_back(current());
+    labels_.line(line, current());
     if (inner) inner(line);
   };
 }
 
 void Translation::finish() {
-  checkLabels(output, outputOrigins, diags);
+  labels_.report(diags);
   diags.sortByLine();
 }
 
@@ -62,8 +61,7 @@ FileResult translateFile(const FileJob& job) {
 
   SourceFile source;
   if (SourceProblem problem = source.load(job.source); !problem.reason.empty())
-    return fail(job.source + (problem.line ? ":" + std::to_string(problem.line) : ""),
-                problem.reason);
+    return fail(job.source + lineSuffix(problem.line), problem.reason);
 
   ScreenFile quiet(-1);  // the passes' console is not shown in file mode
   std::string libraryFailure;
@@ -73,9 +71,21 @@ FileResult translateFile(const FileJob& job) {
   MemberView members;
   if (int status = members.open(job.library)) return fail(job.libraryName, haltReason(status, 0));
 
+  WholeFile kept;  // the intermediate, when asked for
+  if (!job.intermediate.empty())
+    if (std::string reason = kept.open(job.intermediate); !reason.empty())
+      return fail(job.intermediate, reason);
+  WholeFile output;
+  if (std::string reason = output.open(job.output); !reason.empty())
+    return fail(job.output, reason);
+
   MemoryIntermediate intermediate;
   ScanState scan(
-      quiet, [&](const Record& r) { intermediate.write(r.text(), Translation::originOf(scan)); },
+      quiet,
+      [&](const Record& r) {
+        intermediate.write(r.text(), Translation::originOf(scan));
+        if (!job.intermediate.empty()) kept.line(r.text());
+      },
       [&](std::string_view key, std::string& record) {
         int status = members.read(key, record);
         if (status == KeyedFile::kFound) return true;
@@ -94,16 +104,15 @@ FileResult translateFile(const FileJob& job) {
   if (!libraryFailure.empty()) return fail(job.libraryName, libraryFailure);
 
   Origin current;
-  LogicPass logic(quiet, {});
+  LogicPass logic(quiet, [&output](std::string_view line) { output.line(line); });
   t.watchLogic(logic, [&current] { return current; });
   runRecords(logic, [&](Record& r) { return intermediate.read(r, current); });
   t.finish();
 
+  // The intermediate first: a kept one always belongs to the output beside it.
   if (!job.intermediate.empty())
-    if (std::string reason = writeWhole(job.intermediate, intermediate.lines()); !reason.empty())
-      return fail(job.intermediate, reason);
-  if (std::string reason = writeWhole(job.output, t.output); !reason.empty())
-    return fail(job.output, reason);
+    if (std::string reason = kept.commit(); !reason.empty()) return fail(job.intermediate, reason);
+  if (std::string reason = output.commit(); !reason.empty()) return fail(job.output, reason);
   result.diags = std::move(t.diags);
   return result;
 }

@@ -1,7 +1,7 @@
 // What krv keeps of one program while its two passes run in this process:
 // the errors each pass reports, placed at the user's line through the line
-// map, the notes on open blocks, and the translated lines with their
-// origins for the label check at the end.
+// map, the notes on open blocks, and the labels of the translated lines for
+// the label check at the end.
 #pragma once
 
 #include <functional>
@@ -10,6 +10,7 @@
 
 #include "driver/blocktrack.h"
 #include "driver/diagnostics.h"
+#include "driver/labelcheck.h"
 #include "driver/origin.h"
 #include "logic/logicpass.h"
 #include "scan/scanstate.h"
@@ -23,18 +24,17 @@ class Translation {
 
   // Phase one's errors go to the diagnostics.
   void watchScan(ScanState& s);
-  // Phase two's errors and lines: `current` is where the record being
+  // Phase two's errors and labels: `current` is where the record being
   // handled came from. The lines still go on to the pass's own sink.
   void watchLogic(LogicPass& p, std::function<Origin()> current);
   // The label check over the translated lines, then the errors in line order.
   void finish();
 
   Diagnostics diags;
-  std::vector<std::string> output;  // the translated lines, trailing blanks dropped
-  std::vector<Origin> outputOrigins;
 
  private:
   BlockTracker blocks_;
+  LabelCheck labels_;
 };
 
 // A file-mode translation: one source file to one output file.
@@ -52,7 +52,8 @@ struct FileResult {
 };
 
 // Reads the source, runs both passes, checks the labels and writes the
-// output whole (and the intermediate when asked).
+// output whole (and the intermediate when asked). The output streams into
+// its new file as phase two writes it.
 FileResult translateFile(const FileJob& job);
 
 }  // namespace krv

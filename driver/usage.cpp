@@ -45,8 +45,6 @@ cannot be read or written or the command line is wrong. krv never waits for
 an answer.
 )";
 
-const std::string_view kVersionText = "krv (KRV) 1.0\n";
-
 const std::string_view kUsageHint = "Try 'krv --help' for more information.\n";
 
 }  // namespace krv

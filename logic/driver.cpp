@@ -4,6 +4,7 @@
 #include <string>
 
 #include "logic/logicpass.h"
+#include "platform/stopsignal.h"
 #include "recfile/haltprompt.h"
 #include "recfile/runfiles.h"
 
@@ -200,6 +201,8 @@ void runRecords(LogicPass& p, const std::function<bool(Record&)>& next) {
   Record record;
   for (;;) {
     try {
+      // A stop signal ends the run between two records, as answer 2 does.
+      if (platform::stopSignal()) throw EndRun{};
       if (!next(record)) break;
       p.processRecord(record);
     } catch (const SkipRecord&) {
@@ -218,6 +221,7 @@ int runLogic(ScreenFile& screen, HaltPrompt& halt, const std::function<void(Logi
   LineFile rpgpgm("RPGPGM.DAT", halt);
   LineFile outputFile("OUTPUT.DAT", halt);
   RunFiles files;
+  platform::catchStopSignals();
   LogicPass pass(screen, [&outputFile](std::string_view line) { outputFile.write(line); });
   if (setUp) setUp(pass);
   try {
@@ -237,7 +241,7 @@ int runLogic(ScreenFile& screen, HaltPrompt& halt, const std::function<void(Logi
   screen.flush();
   screen.endRun(passSummary("krvlogic", rpgpgm.recordsRead(), outputFile.linesWritten(),
                             "OUTPUT.DAT", screen.errorsShown()));
-  return 0;
+  return platform::runExitStatus();
 }
 
 }  // namespace krv

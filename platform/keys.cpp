@@ -6,6 +6,8 @@
 #include <cerrno>
 #include <string>
 
+#include "platform/stopsignal.h"
+
 namespace krv::platform {
 
 namespace {
@@ -170,7 +172,9 @@ std::optional<unsigned char> readStdin(int waitMs) {
   for (;;) {
     ssize_t n = ::read(STDIN_FILENO, &c, 1);
     if (n == 1) return c;
-    if (n < 0 && errno == EINTR) continue;
+    // A stop signal while waiting for a key ends the wait as the end of
+    // the keys does.
+    if (n < 0 && errno == EINTR && !stopSignal()) continue;
     return std::nullopt;
   }
 }

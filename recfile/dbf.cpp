@@ -222,7 +222,10 @@ int DbfFile::rewrite(std::uint32_t recno, std::string_view data) {
   }
   Block* b = nullptr;
   if (int e = block(recno, b)) return e;
-  b->bytes.replace(std::size_t(recno - b->first) * len + 1, data.size(), data);
+  // The same characters again change nothing on the disk.
+  std::size_t at = std::size_t(recno - b->first) * len + 1;
+  if (b->bytes.compare(at, data.size(), data) == 0) return 0;
+  b->bytes.replace(at, data.size(), data);
   b->dirty = true;
   return 0;
 }
@@ -248,6 +251,33 @@ int DbfFile::flush() {
   if (file_.writeAt(1, h + 1, 7) != 0) return keyedfail::kWriteFailed;
   changed_ = false;
   return 0;
+}
+
+void DbfFile::discard() {
+  file_.close();
+  fields_.clear();
+  pending_.clear();
+  blocks_.clear();
+  count_ = written_ = 0;
+  changed_ = false;
+}
+
+int DbfFile::checkLength() {
+  std::uint64_t size = 0;
+  if (file_.size(size) != 0) return keyedfail::kReadFailed;
+  std::uint64_t end = offsetOf(count_ + 1);
+  if (size == end) return 0;
+  if (size != end + 1) return keyedfail::kShortData;
+  unsigned char last = 0;
+  std::size_t got = 0;
+  if (file_.readAt(end, &last, 1, got) != 0 || got != 1) return keyedfail::kReadFailed;
+  return last == kEndOfFile ? 0 : keyedfail::kShortData;
+}
+
+void DbfFile::protectChanged(Journal& journal) {
+  for (auto& b : blocks_)
+    if (b.dirty) journal.protect(Journal::kData, offsetOf(b.first), b.bytes.size());
+  if (changed_) journal.protect(Journal::kData, 0, 8);
 }
 
 int DbfFile::close() {

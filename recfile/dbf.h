@@ -33,6 +33,7 @@
 #include <vector>
 
 #include "platform/date.h"
+#include "recfile/journal.h"
 #include "recfile/keyedlayout.h"
 #include "recfile/posixfile.h"
 
@@ -83,6 +84,16 @@ class DbfFile {
   // Writes the held records, the end-of-file byte, and the count and date.
   int flush();
   int close();
+  // Closes without writing what is held: the run's changes are being undone.
+  void discard();
+
+  // Whether the file ends right after its counted records (with or without
+  // the end-of-file byte): more bytes are records a write that never
+  // finished left beyond the count.
+  int checkLength();
+  // Saves the bytes under every changed block in the journal.
+  void protectChanged(Journal& journal);
+  PosixFile& file() { return file_; }
 
  private:
   std::uint64_t offsetOf(std::uint32_t recno) const {

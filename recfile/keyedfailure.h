@@ -7,7 +7,9 @@
 //   0202  the index file (.NDX) cannot be created
 //   0203  the data file cannot be opened (it does not exist, or is refused)
 //   0204  the index file cannot be opened (it does not exist, or is refused)
-//   0205  the data file holds fewer records than its record count says
+//   0205  the data file's length does not match its record count: fewer
+//         records than the count says, or bytes beyond the counted records
+//         (what a write that never finished leaves)
 //   0206  the data file is not a dBASE III data file (version byte, header
 //         length, field descriptors or record length wrong)
 //   0207  the index file is not a dBASE III index file (header page wrong:
@@ -17,8 +19,10 @@
 //   0209  the index is damaged (a page pointer out of range, a key count too
 //         big for its page, a leaf where a node should be, a loop, a walk
 //         longer than the file)
-//   0210  the index names a record the data file does not hold, or one whose
-//         key is not the key indexed
+//   0210  the index and the data file are out of step: the index names a
+//         record the data file does not hold, or one whose key is not the key
+//         indexed, or it holds more or fewer entries than the data file
+//         holds records
 //   0211  a write to a pair opened for reading only
 //   0212  writing is refused by the operating system, or writes fewer bytes
 //         than asked (a full disk), or the file is at its size limit
@@ -28,6 +32,8 @@
 //   0216  the layout asked for is impossible (key outside the record, a key
 //         longer than 100, a record longer than 4000 characters)
 //   0217  an operation on a library that is not open
+//   0218  a run that did not finish left the library half-updated, and it
+//         cannot be put back here (the files or the folder cannot be written)
 #pragma once
 
 namespace krv::keyedfail {
@@ -49,5 +55,6 @@ constexpr int kNoCurrentRecord = 214;
 constexpr int kRecordLength = 215;
 constexpr int kBadLayout = 216;
 constexpr int kNotOpen = 217;
+constexpr int kUnsettled = 218;
 
 }  // namespace krv::keyedfail

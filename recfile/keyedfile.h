@@ -9,6 +9,14 @@
 // checked before use, and every walk through the index is bounded, so a
 // damaged pair ends in a failure number, never in a crash or a hang.
 //
+// A run that updates a library holds it alone: open() for update and
+// create() take an exclusive lock on NAME.DBF (a second writer, or a reader,
+// gets 0203, 0201 for create), a pair opened for reading takes a shared one.
+// Updates are atomic: the rollback journal (journal.h) undoes a run that
+// fails to write, is killed or loses its power, at its own close or at the
+// next open of the pair by any program. Opening for update first checks that
+// the two files belong together (checkPair).
+//
 // Two records with the same key: a read finds the first one in the index,
 // the one added first (equal keys are kept in record-number order). A record
 // marked deleted by another tool is passed over. The index holds
@@ -53,7 +61,8 @@ class KeyedFile {
   // Opens an existing pair for reading and writing, else for reading only;
   // the pair must have the layout asked for.
   int open(const std::string& logicalName, KeyedLayout layout = {});
-  // Opens an existing pair for reading only; nothing is ever written to it.
+  // Opens an existing pair for reading only, under a shared lock; nothing
+  // is ever written to it (a journal left by a killed run is settled first).
   int openForReading(const std::string& logicalName, KeyedLayout layout = {});
   // kFound (record filled, recordLength characters), kNotFound (record
   // unchanged), or a failure. The key is padded with blanks or cut to the
@@ -64,7 +73,9 @@ class KeyedFile {
   // Replaces the record found by the last readByKey, moving its index entry
   // when the key changed.
   int rewrite(std::string_view record);
-  // Writes what is held and closes both files.
+  // Writes what is held and closes both files, keeping the run's changes on
+  // the disk (the commit). After a failed add or rewrite, or when that
+  // writing fails, the pair is put back as it was when it was opened.
   int close();
 
   const std::string& name() const { return name_; }  // the logical name, for the halt prompt
@@ -78,8 +89,13 @@ class KeyedFile {
 
  private:
   int fail(int failure);  // closes both files and returns the failure
-  int openPair(const std::string& logicalName, KeyedLayout layout, bool forUpdate);
+  int openPair(const std::string& logicalName, KeyedLayout layout, bool update);
+  int lockPair(bool& writable);
+  int replacePair();
+  int openFiles(bool& writable);
   int checkLayout();
+  int checkPair();
+  int broke(int failure);  // an update failed: the run's changes are to be undone
 
   std::string name_;               // logical name, e.g. COPYO
   KeyedLayout layout_;             // the layout asked for
@@ -87,6 +103,10 @@ class KeyedFile {
   bool readOnly_ = false;          // an update was refused at open: reads only
   DbfFile dbf_;                    // the data file
   NdxFile ndx_;                    // the index file
+  PosixFile lock_;                 // holds the lock on the data file (for create, the new one)
+  PosixFile oldLock_;              // create: holds the lock on the data file being replaced
+  Journal journal_;                // what undoes this run's changes
+  int broken_ = 0;                 // the failure of an add or rewrite; 0 none
   std::uint32_t current_ = 0;      // record found by the last readByKey, 0 none
   std::string currentKey_;         // its key as indexed
   std::uint64_t lookups_ = 0;      // readByKey calls

@@ -1,6 +1,8 @@
 #include "recfile/linefile.h"
 
 #include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -64,16 +66,64 @@ LineFile::~LineFile() {
   if (fd_ >= 0) ::close(fd_);
 }
 
+// Opens `name` and takes the run's lock on it: shared for an input, which
+// other readers may share, exclusive for an output. 0 or the system's error;
+// EWOULDBLOCK when another run holds the lock.
+int LineFile::openLocked(bool output) {
+  for (int attempt = 0; attempt < 8; ++attempt) {
+    // Not waiting for a writer at the other end of a pipe.
+    int fd = ::open(name_.c_str(),
+                    (output ? O_WRONLY | O_CREAT : O_RDONLY) | O_CLOEXEC | O_NONBLOCK, 0666);
+    if (fd < 0) return errno;
+    struct stat st {};
+    if (::fstat(fd, &st) != 0) {
+      int err = errno;
+      ::close(fd);
+      return err;
+    }
+    if (!S_ISREG(st.st_mode)) {
+      // An input must be a file; an output may be a device such as
+      // /dev/null, which takes no lock and is not emptied.
+      if (!output || S_ISDIR(st.st_mode) || S_ISFIFO(st.st_mode) || S_ISSOCK(st.st_mode)) {
+        ::close(fd);
+        return EISDIR;
+      }
+      fd_ = fd;
+      return 0;
+    }
+    ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+    int err = 0;
+    while (::flock(fd, (output ? LOCK_EX : LOCK_SH) | LOCK_NB) != 0 && (err = errno) == EINTR)
+      err = 0;
+    struct stat named {};
+    if (err == 0 && (::stat(name_.c_str(), &named) != 0 || named.st_ino != st.st_ino ||
+                     named.st_dev != st.st_dev)) {
+      ::close(fd);  // replaced while the lock was taken: open the new one
+      continue;
+    }
+    // An output is emptied only once the lock is held, so a second run
+    // never empties the file the first is writing.
+    if (err == 0 && output && ::ftruncate(fd, 0) != 0) err = errno;
+    if (err != 0) {
+      ::close(fd);
+      return err;
+    }
+    fd_ = fd;
+    return 0;
+  }
+  return EWOULDBLOCK;
+}
+
 void LineFile::openInput() {
-  fd_ = ::open(name_.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd_ < 0) HaltPrompt::endOrSkip(halt_.show(haltForError(31, errno), name_, AnswerSet::End));
   output_ = false;
+  if (int err = openLocked(false))
+    HaltPrompt::endOrSkip(halt_.show(haltForError(31, err), name_, AnswerSet::End));
 }
 
 void LineFile::openOutput() {
-  fd_ = ::open(name_.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
-  if (fd_ < 0) HaltPrompt::endOrSkip(halt_.show(haltForError(32, errno), name_, AnswerSet::End));
   output_ = true;
+  if (int err = openLocked(true))
+    HaltPrompt::endOrSkip(halt_.show(haltForError(32, err), name_, AnswerSet::End));
 }
 
 void LineFile::failRead(int err) {

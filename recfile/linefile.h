@@ -29,9 +29,12 @@ class LineFile {
   LineFile(const LineFile&) = delete;
   LineFile& operator=(const LineFile&) = delete;
 
-  // Opens an existing file read-only (halt 31/41 when refused).
+  // Opens an existing regular file read-only under a shared lock (halt 31,
+  // or 41 when another run holds the file for writing; a directory or
+  // device is 31).
   void openInput();
-  // Creates the file, or empties it (halt 32/42 when refused).
+  // Creates the file, or empties it once an exclusive lock is held (halt 32,
+  // or 42 when another run holds the file).
   void openOutput();
 
   // The next record, blank-padded; false at the end of the file.
@@ -48,6 +51,7 @@ class LineFile {
   long linesWritten() const { return linesWritten_; }
 
  private:
+  int openLocked(bool output);
   bool fill(std::size_t want);
   void flushOutput();
   void failRead(int err);

@@ -595,6 +595,40 @@ int NdxFile::close() {
   return err;
 }
 
+void NdxFile::discard() {
+  file_.close();
+  cache_.reset();
+  height_ = 0;
+  headerDirty_ = false;
+}
+
+void NdxFile::protectChanged(Journal& journal) {
+  cache_.forEachDirty([&](std::uint32_t page) {
+    journal.protect(Journal::kIndex, std::uint64_t(page) * kPage, kPage);
+  });
+  if (headerDirty_) journal.protect(Journal::kIndex, 0, kPage);
+}
+
+int NdxFile::summarise(std::uint32_t records, Summary& s) {
+  s = Summary{};
+  int bad = 0;
+  int e = walk([&](std::string_view key, std::uint32_t recno) {
+    if (recno == 0 || recno > records) {
+      bad = keyedfail::kBadRecordNumber;
+      return false;
+    }
+    if (s.entries == 0) {
+      s.firstKey.assign(key);
+      s.firstRecno = recno;
+    }
+    s.lastKey.assign(key);
+    s.lastRecno = recno;
+    ++s.entries;
+    return true;
+  });
+  return e != 0 ? e : bad;
+}
+
 // ---- Test aids ----
 
 int NdxFile::walk(const std::function<bool(std::string_view, std::uint32_t)>& visit) {

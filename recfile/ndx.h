@@ -36,6 +36,7 @@
 #include <string>
 #include <string_view>
 
+#include "recfile/journal.h"
 #include "recfile/pagecache.h"
 #include "recfile/posixfile.h"
 
@@ -104,6 +105,21 @@ class NdxFile {
   // Writes changed pages and the header.
   int flush();
   int close();
+  // Closes without writing what is held: the run's changes are being undone.
+  void discard();
+  // Saves the bytes under every changed page in the journal.
+  void protectChanged(Journal& journal);
+  PosixFile& file() { return file_; }
+
+  // What the whole index holds: the number of entries, and the first and
+  // last entry in key order. Fails with 0210 when an entry names a record
+  // number outside 1 to `records`.
+  struct Summary {
+    std::uint64_t entries = 0;
+    std::string firstKey, lastKey;
+    std::uint32_t firstRecno = 0, lastRecno = 0;
+  };
+  int summarise(std::uint32_t records, Summary& s);
 
   // Every entry in key order; the visitor returns false to stop.
   int walk(const std::function<bool(std::string_view key, std::uint32_t recno)>& visit);

@@ -43,6 +43,12 @@ class PageCache {
   Frame* fresh(std::uint32_t page, int& error);
   // Writes every changed page, in page order.
   int flush();
+  // The page number of every changed page held.
+  template <class Visit>
+  void forEachDirty(Visit visit) const {
+    for (const auto& f : frames_)
+      if (f.used && f.dirty) visit(f.page);
+  }
 
   std::uint64_t reads() const { return reads_; }
   std::uint64_t writes() const { return writes_; }

@@ -1,6 +1,7 @@
 #include "scan/scanpass.h"
 
 #include "platform/date.h"
+#include "platform/stopsignal.h"
 #include "recfile/columns.h"
 #include "scan/members.h"
 #include "scan/processline.h"
@@ -50,6 +51,8 @@ void runSource(ScanState& s, const std::function<bool(Record&)>& next) {
   Record record;
   for (;;) {
     try {
+      // A stop signal ends the run between two records, as answer 2 does.
+      if (platform::stopSignal()) throw EndRun{};
       if (!next(record)) break;
       processRecord(s, record);
     } catch (const SkipRecord&) {
@@ -74,6 +77,7 @@ std::string runDateText() {
 }
 
 int runScan(ScreenFile& screen, HaltPrompt& halt, const std::function<void(ScanPass&)>& setUp) {
+  platform::catchStopSignals();
   ScanPass pass(screen, halt);
   if (setUp) setUp(pass);
   try {
@@ -86,7 +90,7 @@ int runScan(ScreenFile& screen, HaltPrompt& halt, const std::function<void(ScanP
   screen.flush();
   screen.endRun(passSummary("krvscan", pass.source.recordsRead(), pass.rpgpgm.linesWritten(),
                             "RPGPGM.DAT", screen.errorsShown()));
-  return 0;
+  return platform::runExitStatus();
 }
 
 int runScan() {

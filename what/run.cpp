@@ -30,16 +30,16 @@ void waitForKey(Io& io) {
 
 bool passResult(platform::MasterEnvironment& env, std::string_view text, bool quiet, Io& io,
                 bool& changed) {
-  changed = false;
+  // The calling shell learns KRV's state either way, so a KRV it kept
+  // unexported, or the answer of an earlier run, cannot pass for a result
+  // that did not fit.
+  changed = true;
+  platform::removeEntry(env, kResultName);
   if (!platform::usedLength(env)) {
-    // A block without its end cannot be changed safely: it is left alone.
+    // A block without its end takes no new entry: KRV is unset.
     if (!quiet) message(io, kOutOfSpace);
     return false;
   }
-  // From here the calling shell learns KRV's state either way, so a KRV it
-  // kept unexported cannot outlive a result that did not fit.
-  changed = true;
-  platform::removeEntry(env, kResultName);
   if (platform::appendEntry(env, kResultName, text)) return true;
   if (!quiet) message(io, kOutOfSpace);
   return false;

@@ -8,7 +8,8 @@
 #   at a time gives, each program's own macro definitions serving it alone,
 #   and the shared library unchanged;
 # - a program of 1,200 IFs at one level, whose labels wrap after 999, gets
-#   the label check's errors at the lines worked out below.
+#   the label check's errors at the lines worked out below;
+# - an error on line 10,003 is reported there.
 set -euo pipefail
 build=$(cd "$1" && pwd)
 src=$(cd "$2" && pwd)
@@ -124,4 +125,16 @@ rc=0
 [ "$rc" -eq 1 ] || { echo "FAIL label wrap: exit $rc"; fail=1; }
 diff expected.txt got.txt >/dev/null || { echo "FAIL label wrap: diagnostics differ"; diff expected.txt got.txt | head; fail=1; }
 echo "label wrap checked"
+
+# --- lines beyond 9999, where positions 1-4 and phase one's counter wrap
+{
+  printf '     H\n'
+  for k in $(seq 2 10002); do printf '     C* comment %d\n' "$k"; done
+  printf '    +C NOSUCH\n     C* last\n'
+} >long.krv
+rc=0
+"$bin/krv" long.krv 2>got.txt || rc=$?
+echo "long.krv:10003: error 116: no block statement, operation or directive, and no member of that name" >expected.txt
+[ "$rc" -eq 1 ] && diff expected.txt got.txt >/dev/null || { echo "FAIL: an error on line 10003"; cat got.txt; fail=1; }
+echo "long program checked"
 exit $fail

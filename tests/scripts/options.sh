@@ -38,7 +38,8 @@ for prog in krvscan krvlogic copyex copyexs; do
   rm -f "$t/out" "$t/err"
 done
 
-for prog in krvscan krvlogic copyex copyexs WHAT viewer; do
+for prog in krvscan krvlogic copyex copyexs WHAT viewer krv; do
+  [ -x "$bin/$prog" ] || continue
   out=$("$bin/$prog" --version </dev/null)
   rc=$?
   [ "$rc" -eq 0 ] || fail "$prog --version: exit code $rc"

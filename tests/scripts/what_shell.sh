@@ -322,9 +322,10 @@ direct KRV_ENV_SIZE=100 A=12345 -- E
 back "E" "=75"
 direct KRV_ENV_SIZE=100 A=12345 -- X
 back "X hands nothing back" ""
-# More received than the block holds: nothing is changed.
+# More received than the block holds: the answer cannot be set, and the old
+# KRV must not pass for it.
 direct KRV_ENV_SIZE=10 KRV=old -- D
-back "an environment without room for its end" ""
+back "an environment without room for its end" "-"
 printf 'Out of environment space\a\r\n' >"$t/want"
 cmp -s "$t/want" "$t/out" || fail "an environment without room for its end: console"
 

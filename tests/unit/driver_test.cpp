@@ -117,20 +117,39 @@ TEST_F(DriverFiles, OnlyRegularFilesAreRead) {
   EXPECT_EQ(checkReadable("/dev/null"), "not a regular file");
 }
 
+std::string writeLines(const std::string& path, const std::vector<std::string>& lines) {
+  WholeFile f;
+  if (std::string reason = f.open(path); !reason.empty()) return reason;
+  for (const std::string& l : lines) f.line(l);
+  return f.commit();
+}
+
 TEST_F(DriverFiles, OutputIsWrittenWholeOrNotAtAll) {
-  ASSERT_EQ(writeWhole(path("out"), {"0001 H", "", "0002 C"}), "");
+  ASSERT_EQ(writeLines(path("out"), {"0001 H   ", "", "0002 C"}), "");
   EXPECT_EQ(get("out"), "0001 H\r\n\r\n0002 C\r\n\x1a");
-  ASSERT_EQ(writeWhole(path("none"), {}), "");
+  ASSERT_EQ(writeLines(path("none"), {}), "");
   EXPECT_EQ(get("none"), "\x1a");
 
-  // A directory that refuses new files: the earlier output stays, and no
-  // temporary file is left beside it.
-  if (::geteuid() == 0) GTEST_SKIP() << "root writes into any directory";
-  fs::permissions(dir_, fs::perms::owner_read | fs::perms::owner_exec);
-  EXPECT_EQ(writeWhole(path("out"), {"new"}), "Permission denied");
-  fs::permissions(dir_, fs::perms::owner_all);
+  // Given up half way: the earlier file stays and nothing is left beside it.
+  {
+    WholeFile f;
+    ASSERT_EQ(f.open(path("out")), "");
+    f.line("half");
+  }
   EXPECT_EQ(get("out"), "0001 H\r\n\r\n0002 C\r\n\x1a");
   EXPECT_EQ(std::distance(fs::directory_iterator(dir_), fs::directory_iterator()), 2);
+
+  // A target that cannot be replaced (a directory): the same.
+  fs::create_directory(path("sub"));
+  EXPECT_EQ(writeLines(path("sub"), {"x"}), "Is a directory");
+  EXPECT_EQ(std::distance(fs::directory_iterator(dir_), fs::directory_iterator()), 3);
+
+  // A directory that refuses new files.
+  if (::geteuid() == 0) GTEST_SKIP() << "root writes into any directory";
+  fs::permissions(dir_, fs::perms::owner_read | fs::perms::owner_exec);
+  EXPECT_EQ(writeLines(path("out"), {"new"}), "Permission denied");
+  fs::permissions(dir_, fs::perms::owner_all);
+  EXPECT_EQ(get("out"), "0001 H\r\n\r\n0002 C\r\n\x1a");
 }
 
 TEST(DriverOptions, CommandLines) {
@@ -220,11 +239,11 @@ TEST(DriverLabels, EveryGotoNamesALabelDefinedOnce) {
       "**",
       calc("", "GOTO", "DATA"),  // the compile-time data is not looked at
   };
-  std::vector<Origin> origins;
+  LabelCheck check;
   for (std::size_t i = 0; i < lines.size(); ++i)
-    origins.push_back({static_cast<long>(i + 1), "", 0});
+    check.line(lines[i], Origin{static_cast<long>(i + 1), "", 0});
   Diagnostics d;
-  checkLabels(lines, origins, d);
+  check.report(d);
   d.sortByLine();
   std::string got;
   for (const Diagnostic& x : d.items) got += formatDiagnostic("P", x) + "\n";

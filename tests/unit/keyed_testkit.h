@@ -29,7 +29,13 @@ class ScratchDir {
                        info->test_suite_name() + "-" + info->name();
     for (char& c : name)
       if (c == '/') c = '_';
-    dir_ = fs::temp_directory_path() / name;
+    // A memory file system where there is one: the library waits for the
+    // disk at every commit, which these tests do thousands of times.
+    std::error_code ec;
+    fs::path base = fs::is_directory("/dev/shm", ec) && ::access("/dev/shm", W_OK) == 0
+                        ? fs::path("/dev/shm")
+                        : fs::temp_directory_path();
+    dir_ = base / name;
     fs::remove_all(dir_);
     fs::create_directories(dir_);
   }

@@ -64,9 +64,10 @@ struct Fixture {
   const char* what;
   std::string dbf;
   std::string ndx;
-  int open;        // result of open
+  int open;        // result of open for reading
   int readAA = 0;  // results of reading the keys, when open succeeds
   int readBB = 0;
+  int update = -1;  // result of open for update, when it differs from open
 };
 
 TEST(KeyedFileDamage, SmallFixturesShowEachFault) {
@@ -88,7 +89,8 @@ TEST(KeyedFileDamage, SmallFixturesShowEachFault) {
       {"header length 64, shorter than its one field", d("0008: 40"), ndx, kNotData},
       // 97 is the form without the zero byte: legal, but here it puts every
       // record one byte early, so no record carries the key indexed for it.
-      {"header length 97 over 0D 00", d("0008: 61"), ndx, 0, kBadRecordNumber, kBadRecordNumber},
+      {"header length 97 over 0D 00", d("0008: 61"), ndx, 0, kBadRecordNumber, kBadRecordNumber,
+       kShortData},
       {"empty index file", dbf, "", kNotIndex},
       {"root page 2 of 2 pages", dbf, n("0000: 02"), kNotIndex},
       {"entry size 16 for a key of 2", dbf, n("0012: 10"), kNotIndex},
@@ -101,14 +103,16 @@ TEST(KeyedFileDamage, SmallFixturesShowEachFault) {
       {"a leaf of 43 keys", dbf, n("0200: 2B"), kIndexDamaged},
       {"record number 0 in a leaf", dbf, n("0214: 00"), kIndexDamaged},
       {"a leaf entry with a child page", dbf, n("0210: 01"), kIndexDamaged},
-      {"BB filed as record 3 of 2", dbf, n("0214: 03"), 0, F, kBadRecordNumber},
-      {"BB filed under the record of AA", dbf, n("0214: 01"), 0, F, kBadRecordNumber},
-      {"keys out of order", dbf, n("020C: 42 42\n0218: 41 41"), 0, N, N},
-      {"a node leading back to itself", dbf, fromHex(kSelfLoopNdx), 0, F, kIndexDamaged},
+      {"BB filed as record 3 of 2", dbf, n("0214: 03"), 0, F, kBadRecordNumber, kBadRecordNumber},
+      {"BB filed under the record of AA", dbf, n("0214: 01"), 0, F, kBadRecordNumber,
+       kBadRecordNumber},
+      {"keys out of order", dbf, n("020C: 42 42\n0218: 41 41"), 0, N, N, kBadRecordNumber},
+      {"a node leading back to itself", dbf, fromHex(kSelfLoopNdx), 0, F, kIndexDamaged,
+       kIndexDamaged},
       {"a node pointing past the last page", dbf, fromHex("base\n0210: 07", fromHex(kSelfLoopNdx)),
        kIndexDamaged},
       {"a node of no keys reads as an empty leaf", dbf,
-       fromHex("base\n0200: 00", fromHex(kSelfLoopNdx)), 0, N, N},
+       fromHex("base\n0200: 00", fromHex(kSelfLoopNdx)), 0, N, N, kBadRecordNumber},
   };
   for (const auto& r : rows) {
     SCOPED_TRACE(r.what);
@@ -116,7 +120,12 @@ TEST(KeyedFileDamage, SmallFixturesShowEachFault) {
     writeBytes(dir / "LIB.DBF", r.dbf);
     writeBytes(dir / "LIB.NDX", r.ndx);
     KeyedFile lib;
-    ASSERT_EQ(lib.open(dir / "LIB", kTiny), r.open);
+    // An update is refused before anything is written: the pair stays.
+    EXPECT_EQ(lib.open(dir / "LIB", kTiny), r.update < 0 ? r.open : r.update);
+    EXPECT_EQ(lib.close(), 0);
+    EXPECT_EQ(readBytes(dir / "LIB.DBF"), r.dbf);
+    EXPECT_EQ(readBytes(dir / "LIB.NDX"), r.ndx);
+    ASSERT_EQ(lib.openForReading(dir / "LIB", kTiny), r.open);
     if (r.open != 0) continue;
     std::string rec;
     EXPECT_EQ(lib.readByKey("AA", rec), r.readAA);

@@ -2,6 +2,8 @@
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/file.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -198,16 +200,61 @@ TEST_F(LineFileTest, WriteOnFullDiskHalts44) {
   EXPECT_NE(console().find("HALT EXIT #: 44    FILE NAME:  /dev/full"), std::string::npos);
 }
 
-TEST_F(LineFileTest, ReadRefusedHalts33) {
+// Every open that must fail, with the halt it shows. A directory or a pipe
+// is no input, so it stops the run at its open, before any output is made.
+// A file another run holds shows the sharing twin of the open's halt, and an
+// output held by another run is not emptied.
+TEST_F(LineFileTest, OpensThatFailShowTheirHalt) {
   fs::create_directories(dir_ / "ADIR");
+  ASSERT_EQ(::mkfifo(path("PIPE").c_str(), 0600), 0);
+  put("HELD.DAT", "kept\r\n");
+  int held = ::open(path("HELD.DAT").c_str(), O_RDWR);
+  ASSERT_GE(held, 0);
+  ASSERT_EQ(::flock(held, LOCK_EX), 0);
+  struct Row {
+    const char* name;
+    bool output;
+    const char* halt;
+  } rows[] = {
+      {"ADIR", false, "HALT EXIT #: 31"},    {"PIPE", false, "HALT EXIT #: 31"},
+      {"MISSING", false, "HALT EXIT #: 31"}, {"ADIR", true, "HALT EXIT #: 32"},
+      {"PIPE", true, "HALT EXIT #: 32"},     {"HELD.DAT", false, "HALT EXIT #: 41"},
+      {"HELD.DAT", true, "HALT EXIT #: 42"},
+  };
+  for (const Row& r : rows) {
+    SCOPED_TRACE(std::string(r.name) + (r.output ? " as output" : " as input"));
+    ::ftruncate(consoleFd_, 0);
+    ::lseek(consoleFd_, 0, SEEK_SET);
+    ScreenFile screen(consoleFd_);
+    HaltPrompt halt(screen, [] { return std::optional<unsigned char>('2'); });
+    LineFile f(path(r.name), halt);
+    EXPECT_THROW(r.output ? f.openOutput() : f.openInput(), EndRun);
+    screen.flush();
+    EXPECT_NE(console().find(r.halt), std::string::npos) << console();
+  }
+  EXPECT_EQ(get("HELD.DAT"), "kept\r\n");
+  ::close(held);
+}
+
+// Readers share a file; a writer has it alone.
+TEST_F(LineFileTest, ReadersShareAnInputAndAnOutputIsHeldUntilClosed) {
+  put("IN.DAT", "A\r\n");
   ScreenFile screen(consoleFd_);
   HaltPrompt halt(screen, [] { return std::optional<unsigned char>('2'); });
-  LineFile in(path("ADIR"), halt);
-  in.openInput();
-  Record r;
-  EXPECT_THROW(in.read(r), EndRun);
-  screen.flush();
-  EXPECT_NE(console().find("HALT EXIT #: 33"), std::string::npos);
+  LineFile a(path("IN.DAT"), halt), b(path("IN.DAT"), halt);
+  a.openInput();
+  b.openInput();
+  a.close();
+  b.close();
+  LineFile out(path("OUT.DAT"), halt), second(path("OUT.DAT"), halt);
+  out.openOutput();
+  out.write("FIRST");
+  EXPECT_THROW(second.openOutput(), EndRun);
+  out.close();
+  EXPECT_EQ(get("OUT.DAT"), "FIRST\r\n\x1a");
+  second.openOutput();
+  second.close();
+  EXPECT_EQ(get("OUT.DAT"), "\x1a");
 }
 
 TEST(HaltPromptText, RowsForShortAndKeyedNumbers) {

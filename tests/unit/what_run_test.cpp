@@ -116,16 +116,20 @@ TEST(WhatRun, EnvironmentLeftSaysNothingWhenItsOwnResultDoesNotFit) {
   EXPECT_EQ(plain.outcome.exitCode, 6);
 }
 
-TEST(WhatRun, AnEnvironmentWithoutItsEndIsLeftAlone) {
-  platform::MasterEnvironment full = env({"LONG=0123456789"}, 10);
+// The answer cannot be set in a block without its end; an earlier answer
+// must not be read as this one, so KRV goes.
+TEST(WhatRun, AnEnvironmentWithoutItsEndUnsetsKRV) {
+  platform::MasterEnvironment full = env({"KRV=old", "LONG=0123456789"}, 12);
   Ran s = run(" S", "abc\n", full);
   EXPECT_EQ(s.out, "abc\r\nOut of environment space\a\r\n");
   EXPECT_EQ(s.outcome.exitCode, 3);
-  EXPECT_FALSE(s.outcome.environmentChanged);
+  EXPECT_TRUE(s.outcome.environmentChanged);
+  EXPECT_EQ(platform::entryValue(s.env, "KRV"), std::nullopt);
   Ran e = run(" E", "", full);
   EXPECT_EQ(e.out, "");
   EXPECT_EQ(e.outcome.exitCode, 0);
-  EXPECT_FALSE(e.outcome.environmentChanged);
+  EXPECT_TRUE(e.outcome.environmentChanged);
+  EXPECT_EQ(platform::entryValue(e.env, "KRV"), std::nullopt);
 }
 
 TEST(WhatRun, CtrlCLeavesTheEnvironmentAlone) {
