@@ -36,10 +36,24 @@ bool applyOperationRules(LogicPass& p, CalcLine& line) {
       b.blockStack[1].prefix = Columns<2>("#S");
       w.srEndLabel = made;
       w.srEndLabelUsed = false;
-    } else if (w.srEndLabelUsed) {
+      w.saveField.clear();
+      w.endTagged = false;
+    } else if (w.srEndLabelUsed && !w.endTagged) {
       line.set(18, 23, w.srEndLabel.text());
     }
     return true;
+  }
+  // A subroutine with SAVE clears its save field first and restores the
+  // indicators from it, by TESTB of bit 0 onwards, just before ENDSR. An
+  // exit to the subroutine's end must come to that restore, not past it.
+  if (op == "BITOF" && sameLeading(line.get(calc::kFactor2), "'01234567'", 10)) {
+    w.saveField = Columns<6>(line.get(calc::kResult));
+  } else if (op == "TESTB" && !w.saveField.isBlank() &&
+             line.get(calc::kResult) == w.saveField.text() &&
+             sameLeading(line.get(calc::kFactor2), "'0'", 10) && w.srEndLabelUsed &&
+             !w.endTagged) {
+    w.restoreTagDue = true;
+    w.endTagged = true;
   }
   if (op == "GOTO ") {
     std::string_view target = line.get(calc::kFactor2);
@@ -95,6 +109,21 @@ void putSequence(LogicPass& p, Columns<N>& line) {
   putDigitField(line.data(), static_cast<unsigned long>(p.writer.sequence), 4);
 }
 
+// The TAG of the subroutine's end label, written before the restore of its
+// saved indicators when an exit to the end was written.
+void writeRestoreTag(LogicPass& p) {
+  if (!p.writer.restoreTagDue) return;
+  p.writer.restoreTagDue = false;
+  CalcLine tag;
+  tag.put(6, 'C');
+  tag.set(7, 8, p.writer.ctlLevel.text());
+  tag.set(18, 23, p.writer.srEndLabel.text());
+  tag.set(calc::kOperation, "TAG  ");
+  p.writer.lastWritten = Columns<80>(tag.text());
+  putSequence(p, tag);
+  p.output(tag.trimmed());
+}
+
 }  // namespace
 
 void writeCopied(LogicPass& p, const Columns<80>& r) {
@@ -124,6 +153,7 @@ void writeRecord(LogicPass& p) {
   else if (c7 == 'L' || c7 == 'S')
     p.writer.ctlLevel = Columns<2>(work.get(7, 8));
   if (!applyOperationRules(p, work)) return;
+  writeRestoreTag(p);
   Columns<80> r = p.record;
   r.set(1, 74, work.text());
   writeCopied(p, r);
@@ -132,6 +162,7 @@ void writeRecord(LogicPass& p) {
 void LogicPass::emitLine(LogicPass& p, CalcLine& line) {
   CalcLine work = line;
   if (!applyOperationRules(p, work)) return;
+  writeRestoreTag(p);
   work.put(6, 'C');
   if (isBlankChar(work.at(7))) work.set(7, 8, p.writer.ctlLevel.text());
   p.writer.lastWritten = Columns<80>(work.text());
