@@ -213,14 +213,17 @@ void translateCondition(LogicPass& p, std::string_view comment) {
         a.slot(kLokupKeywordSlot) = Token("EQ");
         k.posCond = kLokupKeywordSlot;
       }
-      if (k.posUsing != 0) {
+      // The USING after LOKUP names its index; one before it belongs to the
+      // statement (the counter of a DO).
+      bool indexed = k.posUsing > k.posLokup;
+      if (indexed) {
         line.set(28, 33, "Z-ADD1");
         line.set(calc::kResult, a.slotOrBlank(k.posUsing).get(1, 6));
         queueLine(p.queue, line);
       }
       a.opStart = k.posLokup - 1;
       buildOperationLine(a);
-      if (k.posUsing != 0 && p.queue.queueCount > firstQueued) {
+      if (indexed && p.queue.queueCount > firstQueued) {
         CalcLine& built = p.queue.entry(p.queue.queueCount);
         std::string arrayIndex(a.slotOrBlank(k.posLokup + 1).trimmed());
         arrayIndex += ',';
