@@ -255,9 +255,12 @@ void levelStatement(LogicPass& p) {
     p.blocks.workIndicator2 = w2;
     p.blocks.workIndicator3 = w3;
   }
+  // The word before USING is the control level; with none (LEVEL alone, or
+  // USING right after LEVEL) the calculations are detail, as krvscan makes
+  // its own lines after the same statement.
   if (u > 2 || (u == 0 && !a.slot(2).isBlank()))
     p.writer.ctlLevel = Columns<2>(a.slot(2).get(1, 2));
-  else if (u == 0)
+  else
     p.writer.ctlLevel.clear();
 }
 

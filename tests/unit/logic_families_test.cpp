@@ -449,11 +449,11 @@ TEST(LogicNesting, Translations) {
         "0003 lvl[L3] f1[#D3004] op[TAG] cm[DO]", "0004 lvl[AN] op[ADD] f2[1] res[N]",
         "0005 lvl[L3] f1[A] op[COMP] f2[B] eq[50]", "0006 lvl[L3] ind[N50] op[GOTO] f2[#D3004]",
         "0007 lvl[L3] f1[#D3003] op[TAG] cm[ENDDO]",
-        "0008 lvl[L3] f1[A] op[COMP] f2[B] hi[40] lo[51] eq[L7] cm[SELECT]",
-        "0009 lvl[L3] ind[ 40] op[GOTO] f2[#C3006]", "0010 lvl[L3] ind[ 51] op[GOTO] f2[#C3007]",
-        "0011 lvl[L3] ind[ L7] op[GOTO] f2[#C3008]", "0012 lvl[L3] f1[#C3007] op[TAG] cm[CASE LT]",
-        "0013 lvl[L3] f1[#C3006] op[TAG] cm[END-SELECT]", "0014 lvl[L3] f1[#C3008] op[TAG]",
-        "0015 lvl[L3] f1[#C3005] op[TAG] cm[END-SELECT]", "0016 lvl[LR] op[GOTO] f2[#I2001]",
+        "0008 f1[A] op[COMP] f2[B] hi[40] lo[51] eq[L7] cm[SELECT]",
+        "0009 ind[ 40] op[GOTO] f2[#C3006]", "0010 ind[ 51] op[GOTO] f2[#C3007]",
+        "0011 ind[ L7] op[GOTO] f2[#C3008]", "0012 f1[#C3007] op[TAG] cm[CASE LT]",
+        "0013 f1[#C3006] op[TAG] cm[END-SELECT]", "0014 f1[#C3008] op[TAG]",
+        "0015 f1[#C3005] op[TAG] cm[END-SELECT]", "0016 lvl[LR] op[GOTO] f2[#I2001]",
         "0017 lvl[LR] f1[#I2002] op[TAG] cm[ELSE]", "0018 f1[#I2001] op[TAG] cm[ENDIF]"}},
   });
 }
