@@ -50,8 +50,7 @@ bool applyOperationRules(LogicPass& p, CalcLine& line) {
     w.saveField = Columns<6>(line.get(calc::kResult));
   } else if (op == "TESTB" && !w.saveField.isBlank() &&
              line.get(calc::kResult) == w.saveField.text() &&
-             sameLeading(line.get(calc::kFactor2), "'0'", 10) && w.srEndLabelUsed &&
-             !w.endTagged) {
+             sameLeading(line.get(calc::kFactor2), "'0'", 10) && w.srEndLabelUsed && !w.endTagged) {
     w.restoreTagDue = true;
     w.endTagged = true;
   }

@@ -1,5 +1,6 @@
 #include "tests/exec/generator.h"
 
+#include <algorithm>
 #include <random>
 
 namespace krv::exec {
@@ -16,6 +17,8 @@ struct Context {
   bool inSubroutine = false;
   bool inMember = false;
   int subroutine = -1;  // index of the subroutine being written
+  int member = -1;      // index of the member being written
+  int base = 0;         // blocks around the body that the depth does not count (a member's callers)
   int storedLines = 0;  // condition lines kept for later by the open blocks (at most 10)
 };
 
@@ -57,6 +60,7 @@ class Generator {
   int budget_ = 0;
   int nextId_ = 1;
   int guards_ = 0, counters_ = 0;
+  bool inMember_ = false;
   std::vector<std::string> firstInds_ = {"51", "52", "53", "54", "55", "56", "57", "58"};
   std::vector<std::string> firstBits_ = {"1", "2", "3", "4", "5", "6", "7", "CYCLE"};
 
@@ -363,7 +367,7 @@ class Generator {
   // One statement; a loop comes with the reset of its guard before it.
   void statement(const Context& c, Body& out) {
     --budget_;
-    bool deep = c.depth >= opt_.maxDepth;
+    bool deep = c.depth + c.base >= opt_.maxDepth;
     int roll = pick(20);
     if (deep || roll < 8) return out.push_back(opStatement(c));
     if (roll < 11) return out.push_back(ifStatement(c));
@@ -374,8 +378,12 @@ class Generator {
     if (roll < 19) {
       if (std::optional<Stmt> e = exitStatement(c)) return out.push_back(*e);
     }
-    if (roll == 19 && !c.inMember && !p_.members.empty() && c.storedLines <= 5)
-      return out.push_back(call());
+    // At most nine blocks nest: three around a call, three in the member,
+    // three in the member it calls.
+    if (roll == 19 && !c.inMember && !p_.members.empty() && c.storedLines <= 5 && c.depth <= 2)
+      return out.push_back(call(static_cast<int>(p_.members.size())));
+    // A member may call the first member, which calls none: two deep.
+    if (roll == 19 && c.inMember && c.member > 0) return out.push_back(call(1));
     out.push_back(opStatement(c));
   }
 
@@ -537,19 +545,6 @@ class Generator {
         s.whileCond = condition(c, true, false);
       else
         s.untilCond = condition(c, false, false);
-      // A LOKUP in the condition of a DO with USING would take the DO's
-      // counter as its index (see lokupInCountedDo).
-      auto lokup = [](const std::optional<Condition>& cond) {
-        if (!cond) return false;
-        for (const Atom& a : cond->atoms)
-          if (a.kind == Atom::Lokup) return true;
-        return false;
-      };
-      while (!opt_.lokupInCountedDo && !s.usingField.empty() &&
-             (lokup(s.whileCond) || lokup(s.untilCond))) {
-        if (s.whileCond) s.whileCond = condition(c, true, false);
-        if (s.untilCond) s.untilCond = condition(c, false, false);
-      }
       if (s.untilCond && c.storedLines + storedLines(*s.untilCond) > 10) {
         s.whileCond = condition(c, true, false);
         s.untilCond.reset();
@@ -606,14 +601,16 @@ class Generator {
     return s;
   }
 
-  Stmt call() {
+  // A call of one of the first `among` members.
+  Stmt call(int among) {
     Stmt s;
     s.kind = Stmt::Call;
-    s.member = static_cast<size_t>(pick(static_cast<int>(p_.members.size())));
+    s.member = static_cast<size_t>(pick(among));
     const Member& m = p_.members[s.member];
     s.byCopy = !m.inSource && chance(2);
     int n = pick(3);
     Context none;
+    none.inMember = inMember_;
     if (n >= 1) s.params.push_back(numberValue(none));
     if (n >= 2) s.params.push_back(numberField(none));
     return s;
@@ -626,9 +623,13 @@ class Generator {
     m.defaults = {std::to_string(1 + pick(5)), any(kNumbers)};
     Context c;
     c.inMember = true;
+    c.member = i;
+    c.base = opt_.maxDepth - 2;
+    inMember_ = true;
     c.storedLines = 5;  // a call stands where at most five condition lines are kept
     budget_ = 6;
     m.body = body(c, 1 + pick(3));
+    inMember_ = false;
     p_.members.push_back(m);
   }
 
@@ -641,12 +642,10 @@ class Generator {
       Stmt l;
       l.kind = Stmt::Level;
       int form = pick(4);
-      if (form == 1 && !opt_.levelUsingAlone) form = 2;
       if (form != 1) {
         l.level = any(std::vector<std::string>{"L1", "L2", "LR", ""});
         l.levelChanged = true;
       }
-      if (form != 0 && l.level.empty() && !opt_.levelUsingAlone) l.level = "L2";
       if (form != 0)
         l.usingInds = chance(2) ? std::vector<std::string>{"60", "61", "62"}
                                 : std::vector<std::string>{"L9", "L8", "L7"};
@@ -712,7 +711,11 @@ class Generator {
 }  // namespace
 
 Program generateProgram(uint32_t seed, const GeneratorOptions& options) {
-  return Generator(seed, options).program();
+  GeneratorOptions o = options;
+  // Every eighth program nests its blocks as deep as they may go: eight
+  // levels and the IF around an exit.
+  if (seed % 8 == 0) o.maxDepth = std::max(o.maxDepth, 8);
+  return Generator(seed, o).program();
 }
 
 }  // namespace krv::exec

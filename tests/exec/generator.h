@@ -29,12 +29,6 @@ struct GeneratorOptions {
   // after OR following a test that holds when its indicator is off) the
   // READ never runs.
   bool readContinued = false;
-  // LEVEL USING with no control level: krvscan blanks the control level,
-  // krvlogic keeps the one in force, so the lines of one block get two.
-  bool levelUsingAlone = false;
-  // A LOKUP condition in a DO that has USING: the LOKUP takes the DO's
-  // counter as its index (Z-ADD 1 into it, array,counter).
-  bool lokupInCountedDo = false;
 };
 
 Program generateProgram(uint32_t seed, const GeneratorOptions& options = {});
