@@ -271,7 +271,6 @@ class Generator {
     Condition cond;
     int records = chance(2) ? 1 : (chance(3) ? 3 : 2);
     bool indicators = chance(3);
-    bool positiveSeen = false;
     for (int i = 0; i < records; ++i) {
       if (i) cond.andNext.push_back(chance(2));
       if (i == 0 && first && chance(6)) {
@@ -287,43 +286,23 @@ class Generator {
           f.a = firstBits_.back();
           firstBits_.pop_back();
           cond.atoms.push_back(f);
-          positiveSeen = true;  // FIRST of a bit tests that the bit is still as at the start
           continue;
         }
       }
       Atom next = indicators ? indicatorAtom() : otherAtom(c, lokupIndex);
       // A test that holds when its indicator is off cannot follow one that
       // holds when it is on (see mixedPolarity).
-      // Once a test that holds when its indicator is on has been made, the
-      // chain goes on only with such tests; after one that holds when it is
-      // off, only with such tests or comparisons (which are turned round to
-      // fit). See mixedPolarity.
-      auto fits = [&](const Atom& t) {
-        if (opt_.mixedPolarity || indicators || i == 0) return true;
-        if (positiveSeen) return !negative(t);
-        return negative(t) || t.kind == Atom::Relation;
-      };
-      while (!fits(next) || (!opt_.readContinued && i > 0 && next.kind == Atom::Read))
-        next = otherAtom(c, lokupIndex);
-      if (i == 0) positiveSeen = !indicators && !negative(next);
       cond.atoms.push_back(next);
     }
     return cond;
   }
 
-  static bool negative(const Atom& a) {
-    const std::string& k = a.keyword;
-    return (a.kind == Atom::Read && k == "NEOF") || (a.kind == Atom::Chain && k == "F") ||
-           (a.kind == Atom::Lokup && k == "NF") ||
-           (a.kind == Atom::Testb && (k == "NON" || k == "NOFF" || k == "NMX"));
-  }
-
-  // Condition lines a condition keeps in the table for later: READ and
-  // LOKUP with USING keep two.
+  // A record after the first may be guarded by three lines more.
   static int storedLines(const Condition& c) {
     int n = 0;
     for (const Atom& a : c.atoms)
       n += (a.kind == Atom::Read || (a.kind == Atom::Lokup && !a.index.empty())) ? 2 : 1;
+    if (!c.indicatorForm()) n += 3 * static_cast<int>(c.atoms.size() - 1);
     return n;
   }
 

@@ -17,18 +17,6 @@ struct GeneratorOptions {
   // Forms whose translation is known to be wrong today and being mended;
   // off, they are never generated.
   bool firstWithAndDo = false;
-  // A condition over several records that changes between tests that hold
-  // when their indicator is on and tests that hold when it is off (NEOF,
-  // CHAIN F, LOKUP NF, TESTB NON NOFF NMX), other than a comparison after
-  // the latter: a skipped record leaves the indicator as the record before
-  // set it, which the next record reads the other way round, and the
-  // translation gives the wrong answer.
-  bool mixedPolarity = false;
-  // READ on a record that continues a condition: its SETOF line turns off
-  // the indicator that its READ line is conditioned by, so after AND (or
-  // after OR following a test that holds when its indicator is off) the
-  // READ never runs.
-  bool readContinued = false;
 };
 
 Program generateProgram(uint32_t seed, const GeneratorOptions& options = {});
