@@ -4,6 +4,7 @@
 // condition keyword.
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cstdint>
 #include <cstring>
 #include <string_view>
@@ -113,8 +114,11 @@ template <std::size_t Size>
 struct WordTable {
   std::array<WordKey, Size> slots{};
 
+  static_assert(std::has_single_bit(Size));
+  // The top bits of a multiplicative hash; the tables are sized so that a
+  // look-up mostly ends at its first slot.
   static constexpr std::size_t home(PackedWord key) {
-    return static_cast<std::size_t>((key * 0x9E3779B97F4A7C15ull) >> 40) % Size;
+    return static_cast<std::size_t>((key * 0x9E3779B97F4A7C15ull) >> (64 - std::countr_zero(Size)));
   }
   template <std::size_t N>
   explicit constexpr WordTable(const WordKey (&words)[N]) {
@@ -131,8 +135,8 @@ struct WordTable {
     }
   }
 };
-constexpr WordTable<128> kTable8(kWords8);
-constexpr WordTable<32> kTable5(kWords5);
+constexpr WordTable<256> kTable8(kWords8);
+constexpr WordTable<64> kTable5(kWords5);
 
 // Tokens are compared on their first 8 characters (or 5), slots on all 10.
 struct TokenKey {
