@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <cstring>
 #include <string_view>
+#include <type_traits>
 
 #include "analyser/analyser.h"
 #include "analyser/keyword.h"
@@ -165,7 +166,8 @@ void skipBlanks(Scan& s) {
     s.col += 8;
     s.blanks += 8;
   }
-  while (s.col <= kLastTextColumn && isBlankChar(line.at(s.col))) {
+  const char* c = line.data();  // c[col - 1] is column col
+  while (s.col <= kLastTextColumn && isBlankChar(c[s.col - 1])) {
     ++s.col;
     ++s.blanks;
   }
@@ -225,12 +227,13 @@ bool scanToken(Scan& s) {
   // A word ends before a blank, after 10 characters, or at a dash; the
   // characters that follow begin the next token.
   int start = s.col;
-  int n = 0;  // characters taken
+  int n = 0;                    // characters taken
+  const char* c = line.data();  // c[col - 1] is column col; col stays within 75
   for (;;) {
     ++n;
     ++s.col;
-    if (s.col > kLastTextColumn || isBlankChar(line.at(s.col))) break;
-    if (line.at(s.col) == '-') {
+    if (s.col > kLastTextColumn || isBlankChar(c[s.col - 1])) break;
+    if (c[s.col - 1] == '-') {
       std::string_view four = line.get(s.col, s.col + 3);
       if (four == "-ADD" || four == "-SUB") {
         // Z-ADD and Z-SUB stay whole.
@@ -492,7 +495,10 @@ void endProcessing(Scan& s, bool keepToken) {
 }  // namespace
 
 void analyseStatement(Analyser& a) {
-  for (Token& t : a.tokens) t.clear();
+  // The slots lie side by side: one store of blanks clears them all.
+  static_assert(sizeof a.tokens == Analyser::kSlots * Token::kSize &&
+                std::is_trivially_copyable_v<Token>);
+  std::memset(static_cast<void*>(a.tokens.data()), ' ', sizeof a.tokens);
   a.commentText.clear();
   a.embeddedText.clear();
   a.pos = KeywordPositions{};
