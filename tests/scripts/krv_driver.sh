@@ -30,7 +30,7 @@ prepare() {  # the case's files, and MACROS loaded from its COPYIN.DAT
 }
 
 checked=0
-for dir in "$src"/tests/cases/*/ "$src"/examples/; do
+for dir in "$src"/tests/cases/*/ "$src"/examples/ "$src"/examples/*/; do
   [ -f "$dir/SOURCE.DAT" ] || continue
   name=$(basename "$dir")
   prepare "$dir" "$work/passes/$name"
