@@ -128,6 +128,11 @@ bool applyRelationRule(Analyser& a);
 // opStart and queues them.
 void buildOperationLine(Analyser& a);
 
+// Queues the lines a free-form operation needs before its own: a SETOF of
+// the indicator of READ file EOF-nn, the Z-ADD 1 into the index of LOKUP
+// ... USING index (whose array token becomes array,index).
+void queueOperationPrelude(Analyser& a);
+
 // Puts the length/decimals/half-adjust token at posLength into columns 49-53
 // of calcLine.
 void applyLengthToken(Analyser& a);

@@ -153,19 +153,11 @@ void copyTail(const StmtLine& line, int from, Columns<M>& dest) {
   if (from <= StmtLine::kSize) dest.set(1, Columns<M>::kSize, line.get(from, StmtLine::kSize));
 }
 
-// True when none of 8 bytes lies above the blank.
-bool allBlank8(const char* p) {
-  constexpr PackedWord low7 = 0x7F7F7F7F7F7F7F7Full, lift = 0x5F5F5F5F5F5F5F5Full,
-                       high = 0x8080808080808080ull;
-  PackedWord x = head8(p);
-  return ((((x & low7) + lift) | x) & high) == 0;
-}
-
 // Advances s.col past blanks (and characters below the blank), counting
 // them; eight at a time while a whole group is blank.
 void skipBlanks(Scan& s) {
   const StmtLine& line = s.a.stmtLine;
-  while (s.col + 7 <= kLastTextColumn && allBlank8(line.get(s.col, s.col + 7).data())) {
+  while (s.col + 7 <= kLastTextColumn && allBlank(line.get(s.col, s.col + 7))) {
     s.col += 8;
     s.blanks += 8;
   }

@@ -24,12 +24,14 @@ bench_workdir
 bench_macros
 
 # Runs a command once with empty input, its output thrown away; prints its
-# wall seconds and peak memory (kB).
+# wall seconds, its processor seconds (user and system) and its peak memory
+# (kB).
 once() {
   local t0=$EPOCHREALTIME
-  /usr/bin/time -f "%M" -o mem.txt "$@" >/dev/null 2>&1 </dev/null || true
+  /usr/bin/time -f "%U %S %M" -o mem.txt "$@" >/dev/null 2>&1 </dev/null || true
   local t1=$EPOCHREALTIME
-  echo "$(awk -v a="$t0" -v b="$t1" 'BEGIN { printf "%.4f", b - a }') $(tail -n 1 mem.txt)"
+  awk -v a="$t0" -v b="$t1" '{ u = $1; s = $2; m = $3 } END {
+    printf "%.4f %.2f %s\n", b - a, u + s, m }' mem.txt
 }
 
 median() {
@@ -37,26 +39,31 @@ median() {
 }
 
 # pair LABEL-A LABEL-B COUNT-A COUNT-B 'COMMAND A' 'COMMAND B': runs A and B
-# in turn, $runs times each, and prints each median with its rate and the
-# ratios of the rates and of the times.
+# in turn, $runs times each, and prints each median with its rate, and the
+# ratios of the rates: of the medians, and the median of the ratios of the
+# runs taken pair by pair (which holds when the machine's speed drifts),
+# in wall and in processor time.
 pair() {
   local la=$1 lb=$2 na=$3 nb=$4 ca=$5 cb=$6
-  : >a.txt
-  : >b.txt
+  : >runs.txt
   once sh -c "$ca" >/dev/null
   once sh -c "$cb" >/dev/null
   for _ in $(seq "$runs"); do
-    once sh -c "$ca" >>a.txt
-    once sh -c "$cb" >>b.txt
+    echo "$(once sh -c "$ca") $(once sh -c "$cb")" >>runs.txt
   done
-  local ta tb
-  ta=$(cut -d' ' -f1 a.txt | median)
-  tb=$(cut -d' ' -f1 b.txt | median)
-  awk -v la="$la" -v lb="$lb" -v na="$na" -v nb="$nb" -v ta="$ta" -v tb="$tb" 'BEGIN {
-    printf "%-24s %8.3f s %12.0f lines/s\n", la, ta, na / ta
-    printf "%-24s %8.3f s %12.0f lines/s\n", lb, tb, nb / tb
-    printf "%-24s %8.2f\n", "rate of A / rate of B", (na / ta) / (nb / tb)
-    printf "%-24s %8.2f\n", "time of A / time of B", ta / tb
+  local ta tb wall cpu
+  ta=$(cut -d' ' -f1 runs.txt | median)
+  tb=$(cut -d' ' -f4 runs.txt | median)
+  wall=$(awk -v na="$na" -v nb="$nb" '{ print (na / $1) / (nb / $4) }' runs.txt | median)
+  cpu=$(awk -v na="$na" -v nb="$nb" '$2 > 0 && $5 > 0 { print (na / $2) / (nb / $5) }' runs.txt |
+    median)
+  awk -v la="$la" -v lb="$lb" -v na="$na" -v nb="$nb" -v ta="$ta" -v tb="$tb" \
+    -v wall="$wall" -v cpu="$cpu" 'BEGIN {
+    printf "%-30s %8.3f s %12.0f lines/s\n", la, ta, na / ta
+    printf "%-30s %8.3f s %12.0f lines/s\n", lb, tb, nb / tb
+    printf "%-30s %8.2f\n", "rate A / rate B, of medians", (na / ta) / (nb / tb)
+    printf "%-30s %8.2f\n", "rate A / rate B, pair by pair", wall
+    printf "%-30s %8.2f\n", "the same in processor time", cpu
   }'
 }
 
@@ -77,7 +84,7 @@ pair "krvscan" "sed -n p" "$lines" "$lines" "$bin/krvscan >/dev/null" "sed -n p 
 echo "== peak memory (kB)"
 for n in 10000 "$lines" $((lines * 10)); do
   python3 "$gen" "$n" krv >SOURCE.DAT
-  scan=$(once "$bin/krvscan" | cut -d' ' -f2)
-  logic=$(once "$bin/krvlogic" | cut -d' ' -f2)
+  scan=$(once "$bin/krvscan" | cut -d' ' -f3)
+  logic=$(once "$bin/krvlogic" | cut -d' ' -f3)
   printf '%10s lines   krvscan %8s kB   krvlogic %8s kB\n' "$n" "$scan" "$logic"
 done

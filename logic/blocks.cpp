@@ -47,9 +47,15 @@ void queueOperation(LogicPass& p, std::string_view text) {
   a.isContinuation = false;
   a.analyseMark = true;
   analyseStatement(a);
+  queueOperationPrelude(a);
   a.opStart = 1;
   a.calcLine.clear();
+  // The operation's own indicator (COMP ... EQ-15) means what it says: the
+  // polarity the statement's condition collected is no part of it.
+  std::uint8_t condFlags = a.condFlags;
+  a.condFlags = 0;
   buildOperationLine(a);
+  a.condFlags = condFlags;
   if (a.opAttributes.isBlank()) p.errors.record(14);
 }
 

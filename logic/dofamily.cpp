@@ -104,11 +104,16 @@ void doStatement(LogicPass& p) {
     comp.set(step[0] == '-' ? calc::kLow : calc::kHigh, a.workIndicator.text());
     p.queue.queueMode = 2;
     queueLine(p.queue, a.calcLine);
+    // The counter's test borrows the condition texts for its GOTO; an UNTIL
+    // condition that goes on in the next record still needs its own.
+    Columns<9> untilTrue = a.trueCondText, untilFalse = a.falseCondText;
     a.trueCondText = Columns<9>(joinText(" ", a.workIndicator.text()));
     bool compound = p.cond.compound;
     p.cond.compound = false;
     emitCodes(p, "T1", "");
     p.cond.compound = compound;
+    a.trueCondText = untilTrue;
+    a.falseCondText = untilFalse;
   }
   if (k.posWhile != 0) {
     e.blockFlags |= blockBit(kWhile);

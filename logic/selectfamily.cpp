@@ -146,7 +146,13 @@ bool commonStart(LogicPass& p, bool endsel) {
 
 void caseStatement(LogicPass& p) {
   Analyser& a = p.analyser;
-  if (!commonStart(p, false)) return;
+  // The GOTO that ends the previous case body is no place for this CASE's
+  // ANDDO operation: it belongs to this case's own body.
+  int heldAndDo = a.pos.posAndDo;
+  a.pos.posAndDo = 0;
+  bool open = commonStart(p, false);
+  a.pos.posAndDo = heldAndDo;
+  if (!open) return;
   BlockEntry& e = p.blocks.top();
   std::string comment = caseComment(p);
   bool hasDefault = false;

@@ -60,6 +60,25 @@ inline std::string_view trimBlanks(std::string_view text) {
   return text.substr(0, n);
 }
 
+// True when no character of the text lies above the blank. Eight are tested
+// at a time: a byte is at most the blank exactly when it is below 0x80 and
+// its low seven bits plus 0x5F stay below 0x80; no sum carries into the
+// next byte.
+inline bool allBlank(std::string_view text) {
+  constexpr unsigned long long kLow7 = 0x7F7F7F7F7F7F7F7FULL, kLift = 0x5F5F5F5F5F5F5F5FULL,
+                               kHigh = 0x8080808080808080ULL;
+  const char* p = text.data();
+  std::size_t n = text.size(), i = 0;
+  for (; i + 8 <= n; i += 8) {
+    unsigned long long x;
+    std::memcpy(&x, p + i, 8);
+    if ((((x & kLow7) + kLift) | x) & kHigh) return false;
+  }
+  for (; i < n; ++i)
+    if (!isBlankChar(p[i])) return false;
+  return true;
+}
+
 template <std::size_t N>
 class Columns {
  public:
@@ -111,11 +130,7 @@ class Columns {
   void clear() { c_.fill(' '); }
 
   // True when every column of the range is blank (or below the blank).
-  bool isBlank(int from, int to) const {
-    for (char ch : get(from, to))
-      if (!isBlankChar(ch)) return false;
-    return true;
-  }
+  bool isBlank(int from, int to) const { return allBlank(get(from, to)); }
   bool isBlank(Range r) const { return isBlank(r.from, r.to); }
   bool isBlank() const { return isBlank(1, kSize); }
 
@@ -139,10 +154,17 @@ class Columns {
 // putDigitField writes one in place, for the fields written for every
 // record (sequence numbers, progress counters).
 inline void putDigitField(char* dest, unsigned long value, int width) {
-  for (int i = width - 1; i >= 0; --i) {
-    dest[i] = static_cast<char>('0' + value % 10);
-    value /= 10;
+  // Two digits at a time from a table of "00" to "99".
+  static constexpr char kPairs[] =
+      "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
+      "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
+      "8081828384858687888990919293949596979899";
+  int i = width;
+  for (; i >= 2; i -= 2) {
+    std::memcpy(dest + i - 2, kPairs + 2 * (value % 100), 2);
+    value /= 100;
   }
+  if (i == 1) dest[0] = static_cast<char>('0' + value % 10);
 }
 inline std::string digitField(unsigned long value, int width) {
   std::string s(static_cast<std::size_t>(width), '0');

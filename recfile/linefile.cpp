@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 
@@ -206,19 +207,30 @@ bool LineFile::read(Record& record) {
   }
 }
 
+// Output goes into buf_ in place: its first pos_ bytes are the lines not yet
+// written, and it is sized once to a chunk and a line, so that a line is
+// one copy and its line end two stores.
 void LineFile::write(std::string_view record) {
   if (fd_ < 0 || !output_) return;
   record = trimBlanks(record);
-  buf_.append(record);
-  buf_.append("\r\n");
+  std::size_t need = record.size() + 2;
+  if (buf_.size() - pos_ < need) {
+    flushOutput();
+    if (buf_.size() < need) buf_.resize(std::max(need, kChunk + kWindow));
+  }
+  char* out = buf_.data() + pos_;
+  if (!record.empty()) std::memcpy(out, record.data(), record.size());
+  out[record.size()] = '\r';
+  out[record.size() + 1] = '\n';
+  pos_ += need;
   ++linesWritten_;
-  if (buf_.size() >= kChunk) flushOutput();
+  if (pos_ >= kChunk) flushOutput();
 }
 
 // Writes what is buffered. A refused or short write shows halt 34 or 44;
 // answer 0 goes on as if the bytes had been written.
 void LineFile::flushOutput() {
-  std::string_view rest = buf_;
+  std::string_view rest(buf_.data(), pos_);
   int halt = 0;
   while (!rest.empty()) {
     ssize_t n = ::write(fd_, rest.data(), rest.size());
@@ -230,7 +242,7 @@ void LineFile::flushOutput() {
     }
     rest.remove_prefix(static_cast<std::size_t>(n));
   }
-  buf_.clear();
+  pos_ = 0;
   if (halt != 0) {
     int answer = halt_.show(halt, name_, AnswerSet::All);
     if (answer != 0) HaltPrompt::endOrSkip(answer);
@@ -240,7 +252,8 @@ void LineFile::flushOutput() {
 void LineFile::close() {
   if (fd_ < 0) return;
   if (output_) {
-    buf_.push_back(kCtrlZ);
+    if (buf_.size() == pos_) buf_.resize(pos_ + 1);
+    buf_[pos_++] = kCtrlZ;
     try {
       flushOutput();
     } catch (...) {

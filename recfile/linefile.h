@@ -63,8 +63,8 @@ class LineFile {
   bool output_ = false;     // opened for output
   bool atEnd_ = false;      // the reader has found the end
   bool fileEnded_ = false;  // the system has no more bytes
-  std::string buf_;         // input: bytes read ahead from pos_; output: bytes not yet written
-  std::size_t pos_ = 0;     // input: where the current line starts in buf_
+  std::string buf_;         // input: bytes read ahead from pos_; output: lines not yet written
+  std::size_t pos_ = 0;     // input: where the current line starts in buf_; output: bytes used
   long recordsRead_ = 0;    // records read returned to the program
   long linesWritten_ = 0;   // records written
 };

@@ -13,38 +13,6 @@ bool tokenIs(const Token& t, std::string_view word) {
   return sameLeading(t.text(), word, 10);
 }
 
-// READ file EOF-nn: the end-of-file indicator is set off before the READ.
-void queueEofReset(Analyser& a) {
-  CalcLine& c = a.calcLine;
-  c.clear();
-  c.set(calc::kOperation, "SETOF");
-  c.set(calc::kHigh, a.slotOrBlank(a.pos.posCond + 1).get(1, 2));
-  queueLine(a.queue, c);
-}
-
-// name LOKUP array USING index: the index starts at 1, and the array is
-// searched from it (array,index).
-void queueLokupIndex(Analyser& a) {
-  CalcLine& c = a.calcLine;
-  const Token& index = a.slotOrBlank(a.pos.posUsing);
-  c.clear();
-  c.set(28, 33, "Z-ADD1");
-  c.set(calc::kResult, index.get(1, 6));
-  if (a.pos.posLength == a.pos.posUsing + 1) applyLengthToken(a);
-  queueLine(a.queue, c);
-
-  int arraySlot = a.pos.posLokup + 1;
-  if (arraySlot > Analyser::kSlots) return;
-  Token& array = a.slot(arraySlot);
-  for (int i = 1; i <= Token::kSize; ++i) {
-    if (isBlankChar(array.at(i))) {
-      array.put(i, ',');
-      if (i < Token::kSize) array.write(i + 1, index.get(1, 6));
-      break;
-    }
-  }
-}
-
 // Reads record 0001 of the member named by the first word.
 bool namesMember(ScanState& s, std::string_view firstWord) {
   std::string key(firstWord);
@@ -72,12 +40,7 @@ void statementStep(ScanState& s) {
   }
   bool fieldStatement = sameLeading(firstWord, "DS", 8) || sameLeading(firstWord, "DD", 8);
   if (!fieldStatement) {
-    if (sameLeading(firstWord, "READ", 8) && a.pos.posCond > 0 && a.pos.posDash == a.pos.posCond &&
-        tokenIs(a.slot(a.pos.posCond), "EOF")) {
-      queueEofReset(a);
-    } else if (a.pos.posLokup > 0 && a.pos.posUsing > 0) {
-      queueLokupIndex(a);
-    }
+    queueOperationPrelude(a);
     a.opStart = 1;
     buildOperationLine(a);
 

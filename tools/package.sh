@@ -98,7 +98,19 @@ if command -v krv >/dev/null 2>&1; then
   cp "$t/path/examples"/{SOURCE.DAT,MACROS.DBF,MACROS.NDX} "$t/krv/"
   (cd "$t/krv" && krv </dev/null >/dev/null) || fail "krv in directory mode"
   cmp -s "$t/krv/OUTPUT.DAT" "$t/path/examples/OUTPUT.DAT" || fail "krv in directory mode: OUTPUT.DAT differs from krvscan and krvlogic's"
+  cp "$t/krv/SOURCE.DAT" "$t/krv/pay.krv"
+  (cd "$t/krv" && krv -L MACROS pay.krv </dev/null) || fail "krv pay.krv"
+  cmp -s "$t/krv/pay.out" "$t/path/examples/OUTPUT.DAT" || fail "krv pay.krv: pay.out differs from OUTPUT.DAT"
 fi
+
+# The library workflow from PATH: MACROS back to COPYO, brought up to date
+# by copyex, and krvscan's library again; the translation stays the same.
+(cd "$t/path/examples" && mv MACROS.DBF COPYO.DBF && mv MACROS.NDX COPYO.NDX &&
+  copyex </dev/null >/dev/null && mv COPYO.DBF MACROS.DBF && mv COPYO.NDX MACROS.NDX &&
+  cp OUTPUT.DAT OUTPUT.before && krvscan </dev/null >/dev/null && krvlogic </dev/null >/dev/null &&
+  cmp -s OUTPUT.DAT OUTPUT.before) || fail "copyex from PATH changed the example's translation"
+# The viewer from PATH, its keys from an empty input (which ends it as ESC).
+viewer "$t/path/examples/OUTPUT.DAT" </dev/null >/dev/null || fail "viewer from PATH"
 
 # WHAT through the installed shell function.
 out=$(cd "$t" && sh -c '. /usr/share/krv/what.sh; printf "12345" >F.DAT; WHAT F F.DAT; echo "$?:$KRV"')

@@ -8,7 +8,7 @@ set -euo pipefail
 build=$(cd "$1" && pwd)
 viewer=$build/bin/viewer
 if ! command -v tmux >/dev/null 2>&1; then
-  echo "viewer_pty: tmux is not installed; skipped"
+  echo "SKIP: tmux is not installed (tools/setup.sh test installs it)"
   exit 0
 fi
 export LC_ALL=C.UTF-8

@@ -29,6 +29,33 @@ TEST(Columns, ControlCharactersCountAsBlank) {
   EXPECT_TRUE(line.isBlank(1, 3));
 }
 
+// The blank tests and the trimming look at several columns at a time: one
+// character above the blank in any column, of any value, must be seen.
+TEST(Columns, OneCharacterAboveTheBlankIsFoundInAnyColumn) {
+  const char marks[] = {'!', 'A', '\x7f', '\x80', '\xa0', '\xff'};
+  for (char mark : marks) {
+    for (int col = 1; col <= 80; ++col) {
+      Columns<80> line;
+      line.put(col, mark);
+      EXPECT_FALSE(line.isBlank()) << col;
+      EXPECT_TRUE(col == 1 || line.isBlank(1, col - 1)) << col;
+      EXPECT_TRUE(col == 80 || line.isBlank(col + 1, 80)) << col;
+      EXPECT_EQ(line.trimmed().size(), static_cast<std::size_t>(col)) << col;
+    }
+  }
+  Columns<80> low;
+  for (int col = 1; col <= 80; ++col) low.put(col, static_cast<char>(col % 33));
+  EXPECT_TRUE(low.isBlank());  // codes 0 to 32 are all blank to the tests
+}
+
+TEST(Columns, TrimmingDropsOnlyTrueBlanks) {
+  for (std::size_t n = 0; n <= 256; ++n) {
+    std::string text(n, ' ');
+    if (n > 0) text[n - 1] = '\t';  // a tab is kept, though blank to the tests
+    EXPECT_EQ(trimBlanks(text + std::string(300 - n, ' ')).size(), n);
+  }
+}
+
 TEST(Columns, OutOfRangeAccessStopsTheProgram) {
   Columns<4> line;
   EXPECT_DEATH(line.at(5), "outside a 4-column record");
@@ -40,7 +67,8 @@ TEST(DigitFields, WriteWithLeadingZerosAndReadBlankAsZero) {
     unsigned long value;
     int width;
     const char* text;
-  } rows[] = {{12, 4, "0012"}, {0, 2, "00"}, {10000, 4, "0000"}, {999, 3, "999"}};
+  } rows[] = {{12, 4, "0012"}, {0, 2, "00"}, {10000, 4, "0000"}, {999, 3, "999"},
+              {7, 1, "7"},     {42, 1, "2"}, {5, 5, "00005"},    {1234567, 6, "234567"}};
   for (const Row& r : rows) EXPECT_EQ(digitField(r.value, r.width), r.text) << r.value;
   EXPECT_EQ(readDigitField("0012"), 12u);
   EXPECT_EQ(readDigitField(" 5"), 5u);

@@ -150,6 +150,30 @@ TEST_F(LineFileTest, WritingDropsTrailingBlanksAndEndsWithCtrlZ) {
   EXPECT_EQ(get("OUT.DAT"), "\r\nABC  D\r\n\t\r\n\x1a");
 }
 
+// Lines of every length from 0 to 256 over several buffers' worth, and one
+// line far longer than a buffer: the file holds each line once, in order.
+TEST_F(LineFileTest, WritingManyBuffersKeepsEveryLineWhole) {
+  ScreenFile screen(consoleFd_);
+  HaltPrompt halt(screen, [] { return std::optional<unsigned char>(); });
+  LineFile out(path("OUT.DAT"), halt);
+  out.openOutput();
+  std::string expected;
+  for (int round = 0; round < 4; ++round) {
+    for (int n = 0; n <= kRecordLength; ++n) {
+      std::string line(static_cast<std::size_t>(n), static_cast<char>('A' + n % 26));
+      out.write(line + "   ");
+      expected += line + "\r\n";
+    }
+    if (round == 1) {
+      std::string huge(200000, 'H');
+      out.write(huge);
+      expected += huge + "\r\n";
+    }
+  }
+  out.close();
+  EXPECT_EQ(get("OUT.DAT"), expected + "\x1a");
+}
+
 TEST_F(LineFileTest, OpenFailuresHalt31And32) {
   ScreenFile screen(consoleFd_);
   HaltPrompt halt(screen, [] { return std::optional<unsigned char>('3'); });
