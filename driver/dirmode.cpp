@@ -30,7 +30,9 @@ int runDirectory() {
   });
 
   LineMap lineMap;  // one origin for every record of RPGPGM.DAT
-  runScan(screen, halt, [&](ScanPass& p) {
+  // A stop signal ends phase one as answer 2 does (runScan returns 128 plus
+  // the signal); phase two then never runs.
+  int stoppedBy = runScan(screen, halt, [&](ScanPass& p) {
     ScanState& s = p.state;
     scan = &s;
     t.watchScan(s);
@@ -40,8 +42,8 @@ int runDirectory() {
     };
   });
   scan = nullptr;
-  if (!failed) {
-    runLogic(screen, halt, [&](LogicPass& p) {
+  if (!failed && stoppedBy == 0) {
+    stoppedBy = runLogic(screen, halt, [&](LogicPass& p) {
       t.watchLogic(p, [&lineMap, &p] {
         auto k = static_cast<std::size_t>(p.driver.recordsRead);
         return k >= 1 ? lineMap.at(k - 1) : Origin{};
@@ -52,6 +54,7 @@ int runDirectory() {
   screen.flush();
   std::string report = formatAll("SOURCE.DAT", t.diags);
   std::fputs(report.c_str(), stderr);
+  if (stoppedBy != 0) return stoppedBy;
   if (failed) return 2;
   return t.diags.errors > 0 ? 1 : 0;
 }

@@ -18,6 +18,7 @@
 #include "driver/outputfile.h"
 #include "driver/run.h"
 #include "driver/translation.h"
+#include "platform/stopsignal.h"
 
 namespace krv {
 
@@ -61,6 +62,9 @@ bool exists(const std::string& path) {
 int runFiles(const Options& o) {
   auto started = std::chrono::steady_clock::now();
   rememberCreationMask();
+  // Ctrl-C and the like end the translations under way between two records,
+  // and their new files are removed, instead of being left half written.
+  platform::catchStopSignals();
 
   LibrarySetup library;
   if (std::string failure = library.prepare(o.library ? &*o.library : nullptr); !failure.empty()) {
@@ -99,10 +103,14 @@ int runFiles(const Options& o) {
     for (std::thread& t : pool) t.join();
   }
 
-  int failed = 0, withErrors = 0, errors = 0;
+  int failed = 0, withErrors = 0, errors = 0, stopped = 0;
   for (std::size_t i = 0; i < jobs.size(); ++i) {
     FileResult& r = results[i];
     std::string report = formatAll(jobs[i].source, r.diags);
+    if (r.stopped) {
+      ++stopped;
+      continue;
+    }
     if (r.failed && exists(jobs[i].output))
       report += "krv: " + jobs[i].output + ": not written; the earlier file is left as it was\n";
     std::fputs(report.c_str(), stderr);
@@ -115,6 +123,13 @@ int runFiles(const Options& o) {
         std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
     std::fprintf(stderr, "krv: %zu programs, %d with errors, %d errors, %d failed, %.2f seconds\n",
                  jobs.size(), withErrors, errors, failed, seconds);
+  }
+  if (platform::stopSignal()) {
+    std::fprintf(
+        stderr,
+        "krv: stopped by a signal; %d programs not translated, their files left as they were\n",
+        stopped);
+    return platform::runExitStatus();
   }
   if (failed) return 2;
   return withErrors ? 1 : 0;
