@@ -3,6 +3,8 @@
 // as the two programs write it; krv adds its diagnostics on standard error,
 // fails instead of prompting, and runs phase two only on an RPGPGM.DAT that
 // phase one completed in this run.
+#include <unistd.h>
+
 #include <cstdio>
 #include <vector>
 
@@ -42,7 +44,8 @@ int runDirectory() {
     };
   });
   scan = nullptr;
-  if (!failed && stoppedBy == 0) {
+  bool phaseTwoRan = !failed && stoppedBy == 0;
+  if (phaseTwoRan) {
     stoppedBy = runLogic(screen, halt, [&](LogicPass& p) {
       t.watchLogic(p, [&lineMap, &p] {
         auto k = static_cast<std::size_t>(p.driver.recordsRead);
@@ -53,6 +56,8 @@ int runDirectory() {
   }
   screen.flush();
   std::string report = formatAll("SOURCE.DAT", t.diags);
+  if ((failed || stoppedBy != 0) && !phaseTwoRan && ::access("OUTPUT.DAT", F_OK) == 0)
+    report += "krv: OUTPUT.DAT: not written; the earlier file is left as it was\n";
   std::fputs(report.c_str(), stderr);
   if (stoppedBy != 0) return stoppedBy;
   if (failed) return 2;
