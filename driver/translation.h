@@ -6,6 +6,7 @@
 
 #include <functional>
 #include <string>
+#include <unordered_set>
 #include <vector>
 
 #include "driver/blocktrack.h"
@@ -33,7 +34,10 @@ class Translation {
   Diagnostics diags;
 
  private:
+  static std::string placeKey(const Origin& at, int number);
+
   BlockTracker blocks_;
+  std::unordered_set<std::string> analysed_;  // the analyser's errors phase one reported
   LabelCheck labels_;
 };
 
@@ -48,7 +52,8 @@ struct FileJob {
 
 struct FileResult {
   Diagnostics diags;
-  bool failed = false;  // a file failure: nothing was written
+  bool failed = false;   // a file failure: nothing was written
+  bool stopped = false;  // a stop signal came first: nothing was written
 };
 
 // Reads the source, runs both passes, checks the labels and writes the
