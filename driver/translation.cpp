@@ -39,9 +39,9 @@ void Translation::watchLogic(LogicPass& p, std::function<Origin()> current) {
     diags.error(current(), 200 + number);
     blocks_.addNotes(number, diags);
   };
-  p.recordDone = [this, &p, current] { blocks_.recordDone(p, current()); };
+  p.recordDone = [this, &p, current] { blocks_.recordDone(p, current); };
   p.output = [this, current, inner = std::move(p.output)](std::string_view line) {
-    labels_.line(line, current());
+    labels_.line(line, current);
     if (inner) inner(line);
   };
 }
