@@ -32,6 +32,12 @@ struct LineQueue {
 
   // Entry n (1-based) of lineQueue.
   CalcLine& entry(int n);
+  // Drops every queued line unwritten (after an error, or a record
+  // abandoned at a halt).
+  void discard() {
+    queueCount = 0;
+    queueMode = 0;
+  }
 };
 
 // Appends calcLine, or with queueMode 1 held line 1, with 2 or more both held

@@ -4,9 +4,11 @@
 // condition keyword.
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cstdint>
 #include <cstring>
 #include <string_view>
+#include <type_traits>
 
 #include "analyser/analyser.h"
 #include "analyser/keyword.h"
@@ -113,8 +115,11 @@ template <std::size_t Size>
 struct WordTable {
   std::array<WordKey, Size> slots{};
 
+  static_assert(std::has_single_bit(Size));
+  // The top bits of a multiplicative hash; the tables are sized so that a
+  // look-up mostly ends at its first slot.
   static constexpr std::size_t home(PackedWord key) {
-    return static_cast<std::size_t>((key * 0x9E3779B97F4A7C15ull) >> 40) % Size;
+    return static_cast<std::size_t>((key * 0x9E3779B97F4A7C15ull) >> (64 - std::countr_zero(Size)));
   }
   template <std::size_t N>
   explicit constexpr WordTable(const WordKey (&words)[N]) {
@@ -131,8 +136,8 @@ struct WordTable {
     }
   }
 };
-constexpr WordTable<128> kTable8(kWords8);
-constexpr WordTable<32> kTable5(kWords5);
+constexpr WordTable<256> kTable8(kWords8);
+constexpr WordTable<64> kTable5(kWords5);
 
 // Tokens are compared on their first 8 characters (or 5), slots on all 10.
 struct TokenKey {
@@ -161,7 +166,8 @@ void skipBlanks(Scan& s) {
     s.col += 8;
     s.blanks += 8;
   }
-  while (s.col <= kLastTextColumn && isBlankChar(line.at(s.col))) {
+  const char* c = line.data();  // c[col - 1] is column col
+  while (s.col <= kLastTextColumn && isBlankChar(c[s.col - 1])) {
     ++s.col;
     ++s.blanks;
   }
@@ -221,12 +227,13 @@ bool scanToken(Scan& s) {
   // A word ends before a blank, after 10 characters, or at a dash; the
   // characters that follow begin the next token.
   int start = s.col;
-  int n = 0;  // characters taken
+  int n = 0;                    // characters taken
+  const char* c = line.data();  // c[col - 1] is column col; col stays within 75
   for (;;) {
     ++n;
     ++s.col;
-    if (s.col > kLastTextColumn || isBlankChar(line.at(s.col))) break;
-    if (line.at(s.col) == '-') {
+    if (s.col > kLastTextColumn || isBlankChar(c[s.col - 1])) break;
+    if (c[s.col - 1] == '-') {
       std::string_view four = line.get(s.col, s.col + 3);
       if (four == "-ADD" || four == "-SUB") {
         // Z-ADD and Z-SUB stay whole.
@@ -488,7 +495,10 @@ void endProcessing(Scan& s, bool keepToken) {
 }  // namespace
 
 void analyseStatement(Analyser& a) {
-  for (Token& t : a.tokens) t.clear();
+  // The slots lie side by side: one store of blanks clears them all.
+  static_assert(sizeof a.tokens == Analyser::kSlots * Token::kSize &&
+                std::is_trivially_copyable_v<Token>);
+  std::memset(static_cast<void*>(a.tokens.data()), ' ', sizeof a.tokens);
   a.commentText.clear();
   a.embeddedText.clear();
   a.pos = KeywordPositions{};

@@ -4,13 +4,13 @@
 
 #include "platform/stopsignal.h"
 #include "recfile/linefile.h"
+#include "recfile/programrun.h"
 #include "recfile/runfiles.h"
 
 namespace krv {
 
 void Loader::check(int status) {
-  if (status == 0 || status == KeyedFile::kNotFound) return;
-  HaltPrompt::endOrSkip(halt.show(status, library.name(), AnswerSet::End));
+  haltOnKeyedFailure(halt, status, library.name());
 }
 
 // copyex: the record just after the member's last line, if there is one,
@@ -91,43 +91,41 @@ std::string loaderSummary(LoadMode mode, long members, long lines) {
 int runLoader(LoadMode mode) {
   ScreenFile screen;
   HaltPrompt halt(screen);
+  return runLoader(mode, screen, halt);
+}
+
+int runLoader(LoadMode mode, ScreenFile& screen, HaltPrompt& halt) {
   RunFiles files;
   LineFile input("COPYIN.DAT", halt);
   KeyedFile library;
   platform::catchStopSignals();
-  std::string summary = mode == LoadMode::Create
+  Loader loader{mode, library, halt,  mode == LoadMode::Create ? &screen : nullptr,
+                {},   0,       false, false};
+  bool completed = runProgram(
+      files,
+      [&](RunFiles& f) {
+        // COPYIN.DAT first: when it is missing, an existing COPYO stays as it was.
+        input.openInput();
+        f.opened([&] { input.close(); });
+        haltOnKeyedFailure(
+            halt, mode == LoadMode::Create ? library.create("COPYO") : library.open("COPYO"),
+            "COPYO");
+        f.opened([&] {
+          if (int s = library.close()) halt.show(s, "COPYO", AnswerSet::End);
+        });
+        if (mode == LoadMode::Create) {
+          screen.open();
+          f.opened([&] { screen.close(); });
+        }
+      },
+      RecordSteps{[&](Record& record) { return input.read(record); },
+                  [&](const Record& record) { loader.takeLine(InputLine(record.get(1, 80))); },
+                  {},
+                  [&] { loader.finish(); }});
+  std::string summary = completed ? loaderSummary(mode, loader.membersLoaded, loader.linesStored)
+                        : mode == LoadMode::Create
                             ? "copyexs: the run was ended; COPYO is not complete"
                             : "copyex: the run was ended at the halt prompt";
-  try {
-    // COPYIN.DAT first: when it is missing, an existing COPYO stays as it was.
-    input.openInput();
-    files.opened([&] { input.close(); });
-    int status = mode == LoadMode::Create ? library.create("COPYO") : library.open("COPYO");
-    if (status != 0) HaltPrompt::endOrSkip(halt.show(status, "COPYO", AnswerSet::End));
-    files.opened([&] {
-      if (int s = library.close()) halt.show(s, "COPYO", AnswerSet::End);
-    });
-    if (mode == LoadMode::Create) {
-      screen.open();
-      files.opened([&] { screen.close(); });
-    }
-    Loader loader{mode, library, halt,  mode == LoadMode::Create ? &screen : nullptr,
-                  {},   0,       false, false};
-    Record record;
-    for (;;) {
-      try {
-        // A stop signal ends the run between two lines, as answer 2 does.
-        if (platform::stopSignal()) throw EndRun{};
-        if (!input.read(record)) break;
-        loader.takeLine(InputLine(record.get(1, 80)));
-      } catch (const SkipRecord&) {
-      }
-    }
-    loader.finish();
-    summary = loaderSummary(mode, loader.membersLoaded, loader.linesStored);
-  } catch (const EndRun&) {
-  }
-  files.closeAll();
   screen.flush();
   screen.endRun(summary);
   return platform::runExitStatus();

@@ -21,6 +21,7 @@ enum class LoadMode {
 
 // One run of a loader over its files, from open to close.
 int runLoader(LoadMode mode);
+int runLoader(LoadMode mode, ScreenFile& screen, HaltPrompt& halt);
 
 // The per-line work, kept apart from the files so it can be followed line by line.
 struct Loader {

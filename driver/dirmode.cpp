@@ -3,6 +3,8 @@
 // as the two programs write it; krv adds its diagnostics on standard error,
 // fails instead of prompting, and runs phase two only on an RPGPGM.DAT that
 // phase one completed in this run.
+#include <unistd.h>
+
 #include <cstdio>
 #include <vector>
 
@@ -30,7 +32,9 @@ int runDirectory() {
   });
 
   LineMap lineMap;  // one origin for every record of RPGPGM.DAT
-  runScan(screen, halt, [&](ScanPass& p) {
+  // A stop signal ends phase one as answer 2 does (runScan returns 128 plus
+  // the signal); phase two then never runs.
+  int stoppedBy = runScan(screen, halt, [&](ScanPass& p) {
     ScanState& s = p.state;
     scan = &s;
     t.watchScan(s);
@@ -40,8 +44,9 @@ int runDirectory() {
     };
   });
   scan = nullptr;
-  if (!failed) {
-    runLogic(screen, halt, [&](LogicPass& p) {
+  bool phaseTwoRan = !failed && stoppedBy == 0;
+  if (phaseTwoRan) {
+    stoppedBy = runLogic(screen, halt, [&](LogicPass& p) {
       t.watchLogic(p, [&lineMap, &p] {
         auto k = static_cast<std::size_t>(p.driver.recordsRead);
         return k >= 1 ? lineMap.at(k - 1) : Origin{};
@@ -51,7 +56,10 @@ int runDirectory() {
   }
   screen.flush();
   std::string report = formatAll("SOURCE.DAT", t.diags);
+  if ((failed || stoppedBy != 0) && !phaseTwoRan && ::access("OUTPUT.DAT", F_OK) == 0)
+    report += "krv: OUTPUT.DAT: not written; the earlier file is left as it was\n";
   std::fputs(report.c_str(), stderr);
+  if (stoppedBy != 0) return stoppedBy;
   if (failed) return 2;
   return t.diags.errors > 0 ? 1 : 0;
 }

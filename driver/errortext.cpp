@@ -1,5 +1,6 @@
 #include "driver/errortext.h"
 
+#include <cerrno>
 #include <cstring>
 
 namespace krv {
@@ -151,6 +152,8 @@ std::string haltReason(int haltNumber, int systemError) {
   }
   std::string_view library =
       find(std::begin(kLibraryFailures), std::end(kLibraryFailures), haltNumber);
+  // A pair held by a run that updates it cannot be opened until that run ends.
+  if (haltNumber == 203 && systemError == EWOULDBLOCK) return "in use by a run that updates it";
   if ((haltNumber == 203 || haltNumber == 204) && systemError != 0)
     return std::string(library) + ": " + system;
   if (!library.empty()) return std::string(library);

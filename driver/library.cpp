@@ -2,6 +2,7 @@
 
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdlib>
 #include <cstring>
 
@@ -55,7 +56,7 @@ std::string LibrarySetup::prepare(const std::string* path) {
     if (std::string reason = checkReadable(base_ + ext); !reason.empty())
       return base_ + ext + ": " + reason;
   KeyedFile trial;
-  if (int status = trial.openForReading(base_)) return name_ + ": " + haltReason(status, 0);
+  if (int status = trial.openForReading(base_)) return name_ + ": " + haltReason(status, errno);
   trial.close();
   return {};
 }

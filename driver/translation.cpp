@@ -1,5 +1,6 @@
 #include "driver/translation.h"
 
+#include <cerrno>
 #include <utility>
 
 #include "driver/errortext.h"
@@ -8,6 +9,7 @@
 #include "driver/library.h"
 #include "driver/outputfile.h"
 #include "driver/sourcefile.h"
+#include "platform/stopsignal.h"
 #include "recfile/haltprompt.h"
 #include "scan/processline.h"
 #include "scan/scanpass.h"
@@ -37,9 +39,9 @@ void Translation::watchLogic(LogicPass& p, std::function<Origin()> current) {
     diags.error(current(), 200 + number);
     blocks_.addNotes(number, diags);
   };
-  p.recordDone = [this, &p, current] { blocks_.recordDone(p, current()); };
+  p.recordDone = [this, &p, current] { blocks_.recordDone(p, current); };
   p.output = [this, current, inner = std::move(p.output)](std::string_view line) {
-    labels_.line(line, current());
+    labels_.line(line, current);
     if (inner) inner(line);
   };
 }
@@ -59,6 +61,16 @@ FileResult translateFile(const FileJob& job) {
     return result;
   };
 
+  // A stop signal ends the translation between two records; nothing of it
+  // is written, so earlier files stay as they were.
+  auto stopped = [&] {
+    result.failed = true;
+    result.stopped = true;
+    result.diags = std::move(t.diags);
+    return result;
+  };
+  if (platform::stopSignal()) return stopped();
+
   SourceFile source;
   if (SourceProblem problem = source.load(job.source); !problem.reason.empty())
     return fail(job.source + lineSuffix(problem.line), problem.reason);
@@ -69,7 +81,8 @@ FileResult translateFile(const FileJob& job) {
     libraryFailure = haltReason(number, err);
   });
   MemberView members;
-  if (int status = members.open(job.library)) return fail(job.libraryName, haltReason(status, 0));
+  if (int status = members.open(job.library))
+    return fail(job.libraryName, haltReason(status, errno));
 
   WholeFile kept;  // the intermediate, when asked for
   if (!job.intermediate.empty())
@@ -103,10 +116,16 @@ FileResult translateFile(const FileJob& job) {
   members.close();
   if (!libraryFailure.empty()) return fail(job.libraryName, libraryFailure);
 
+  if (platform::stopSignal()) return stopped();
+
   Origin current;
   LogicPass logic(quiet, [&output](std::string_view line) { output.line(line); });
   t.watchLogic(logic, [&current] { return current; });
-  runRecords(logic, [&](Record& r) { return intermediate.read(r, current); });
+  try {
+    runRecords(logic, [&](Record& r) { return intermediate.read(r, current); });
+  } catch (const EndRun&) {
+  }
+  if (platform::stopSignal()) return stopped();
   t.finish();
 
   // The intermediate first: a kept one always belongs to the output beside it.

@@ -48,7 +48,8 @@ struct FileJob {
 
 struct FileResult {
   Diagnostics diags;
-  bool failed = false;  // a file failure: nothing was written
+  bool failed = false;   // a file failure: nothing was written
+  bool stopped = false;  // a stop signal came first: nothing was written
 };
 
 // Reads the source, runs both passes, checks the labels and writes the

@@ -6,6 +6,7 @@
 #include "logic/logicpass.h"
 #include "platform/stopsignal.h"
 #include "recfile/haltprompt.h"
+#include "recfile/programrun.h"
 #include "recfile/runfiles.h"
 
 namespace krv {
@@ -197,18 +198,19 @@ void LogicPass::endOfInput() {
   writeCopied(*this, last);
 }
 
-void runRecords(LogicPass& p, const std::function<bool(Record&)>& next) {
-  Record record;
-  for (;;) {
-    try {
-      // A stop signal ends the run between two records, as answer 2 does.
-      if (platform::stopSignal()) throw EndRun{};
-      if (!next(record)) break;
-      p.processRecord(record);
-    } catch (const SkipRecord&) {
-    }
-  }
-  p.endOfInput();
+RecordSteps recordSteps(LogicPass& p, std::function<bool(Record&)> next) {
+  return RecordSteps{std::move(next), [&p](const Record& record) { p.processRecord(record); },
+                     [&p] {
+                       // Lines the record queued and did not write are its own:
+                       // they must not go out with the next record.
+                       p.queue.discard();
+                       p.errors.clear();
+                     },
+                     [&p] { p.endOfInput(); }};
+}
+
+void runRecords(LogicPass& p, std::function<bool(Record&)> next) {
+  runRecords(recordSteps(p, std::move(next)));
 }
 
 int runLogic() {
@@ -224,20 +226,20 @@ int runLogic(ScreenFile& screen, HaltPrompt& halt, const std::function<void(Logi
   platform::catchStopSignals();
   LogicPass pass(screen, [&outputFile](std::string_view line) { outputFile.write(line); });
   if (setUp) setUp(pass);
-  try {
-    screen.writeLine("");
-    // In this order; a failing open stops before the later files are
-    // touched, so a missing RPGPGM.DAT leaves an earlier OUTPUT.DAT alone.
-    rpgpgm.openInput();
-    files.opened([&] { rpgpgm.close(); });
-    outputFile.openOutput();
-    files.opened([&] { outputFile.close(); });
-    screen.open();
-    files.opened([&] { screen.close(); });
-    runRecords(pass, [&rpgpgm](Record& record) { return rpgpgm.read(record); });
-  } catch (const EndRun&) {
-  }
-  files.closeAll();
+  screen.writeLine("");
+  runProgram(
+      files,
+      [&](RunFiles& f) {
+        // In this order; a failing open stops before the later files are
+        // touched, so a missing RPGPGM.DAT leaves an earlier OUTPUT.DAT alone.
+        rpgpgm.openInput();
+        f.opened([&] { rpgpgm.close(); });
+        outputFile.openOutput();
+        f.opened([&] { outputFile.close(); });
+        screen.open();
+        f.opened([&] { screen.close(); });
+      },
+      recordSteps(pass, [&rpgpgm](Record& record) { return rpgpgm.read(record); }));
   screen.flush();
   screen.endRun(passSummary("krvlogic", rpgpgm.recordsRead(), outputFile.linesWritten(),
                             "OUTPUT.DAT", screen.errorsShown()));

@@ -16,6 +16,7 @@
 #include "analyser/linequeue.h"
 #include "recfile/columns.h"
 #include "recfile/linefile.h"
+#include "recfile/programrun.h"
 #include "recfile/screenfile.h"
 
 namespace krv {
@@ -217,7 +218,9 @@ extern const std::string_view kLogicBanner;
 
 // Every record that `next` gives, in order, then the end checks. An answer
 // 1 at a halt goes on with the next record.
-void runRecords(LogicPass& p, const std::function<bool(Record&)>& next);
+void runRecords(LogicPass& p, std::function<bool(Record&)> next);
+// The same steps for the program's record loop.
+RecordSteps recordSteps(LogicPass& p, std::function<bool(Record&)> next);
 
 // The whole program: opens, runs, closes; always 0. `setUp` sees the pass
 // before its files are opened (krv wires its line map there).

@@ -7,12 +7,17 @@
 #pragma once
 
 #include <array>
+#include <bit>
 #include <cstddef>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
 #include <string_view>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace krv {
 
@@ -35,21 +40,25 @@ constexpr bool isBlankChar(char c) {
 }
 
 // The text without its trailing blanks (only true blanks are dropped).
-// Records are mostly blank at their end: 32 columns are tested at a time
-// while they are all blank, then 8, then one.
+// Records are mostly blank at their end: they are tested from the end 16
+// columns at a time where the processor compares that many at once, then 8,
+// then one.
 inline std::string_view trimBlanks(std::string_view text) {
   const char* p = text.data();
   std::size_t n = text.size();
-  constexpr unsigned long long kBlanks = 0x2020202020202020ULL;
-  while (n >= 32) {
-    unsigned long long w0, w1, w2, w3;
-    std::memcpy(&w0, p + n - 32, 8);
-    std::memcpy(&w1, p + n - 24, 8);
-    std::memcpy(&w2, p + n - 16, 8);
-    std::memcpy(&w3, p + n - 8, 8);
-    if (((w0 ^ kBlanks) | (w1 ^ kBlanks) | (w2 ^ kBlanks) | (w3 ^ kBlanks)) != 0) break;
-    n -= 32;
+#if defined(__SSE2__)
+  const __m128i blanks = _mm_set1_epi8(' ');
+  while (n >= 16) {
+    __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + n - 16));
+    // Bit i is set when byte i is a blank; the last non-blank is the
+    // highest clear bit.
+    auto others = ~static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(v, blanks))) & 0xFFFFu;
+    if (others != 0)
+      return text.substr(0, n - 16 + static_cast<std::size_t>(std::bit_width(others)));
+    n -= 16;
   }
+#endif
+  constexpr unsigned long long kBlanks = 0x2020202020202020ULL;
   while (n >= 8) {
     unsigned long long word;
     std::memcpy(&word, p + n - 8, 8);

@@ -241,6 +241,9 @@ int DbfFile::flush() {
     int err = file_.writeAt(offsetOf(written_ + 1), pending_.data(), pending_.size());
     pending_.pop_back();
     if (err != 0) return keyedfail::kWriteFailed;
+    // The disk can take the records while the run goes on: the commit then
+    // waits for little.
+    file_.startWriteback(offsetOf(written_ + 1), pending_.size());
     written_ = count_;
     pending_.clear();
   }

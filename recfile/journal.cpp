@@ -2,7 +2,6 @@
 
 #include <unistd.h>
 
-#include <array>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -18,23 +17,26 @@ constexpr char kMagic[8] = {'K', 'R', 'V', 'J', 'R', 'N', 'L', '1'};
 constexpr std::size_t kHeader = 64;
 constexpr std::size_t kRegionHead = 16;
 constexpr std::uint64_t kUnit = 512;             // what one saved mark stands for
-constexpr std::size_t kHeldMax = 4u << 20;       // regions held before they are written out
+constexpr std::size_t kHeldMax = 1u << 20;       // regions held before they are written out
 constexpr std::uint32_t kMaxRegion = 64u << 20;  // longer regions are never written
 constexpr int kUpdate = 1, kCreate = 2;
 
-std::uint32_t crc32(const unsigned char* p, std::size_t n, std::uint32_t crc = 0) {
-  static const std::array<std::uint32_t, 256> table = [] {
-    std::array<std::uint32_t, 256> t{};
-    for (std::uint32_t i = 0; i < 256; ++i) {
-      std::uint32_t c = i;
-      for (int k = 0; k < 8; ++k) c = (c & 1) ? 0xEDB88320u ^ (c >> 1) : c >> 1;
-      t[i] = c;
-    }
-    return t;
-  }();
-  crc = ~crc;
-  for (std::size_t i = 0; i < n; ++i) crc = table[(crc ^ p[i]) & 0xFF] ^ (crc >> 8);
-  return ~crc;
+// A checksum of a region: eight bytes (low byte first) at a time, mixed by
+// multiplication, so that a region torn or never written is told from one
+// written whole at the speed the disk copies it.
+std::uint32_t checksum(const unsigned char* p, std::size_t n) {
+  std::uint64_t h = 0x9E3779B97F4A7C15ull ^ n;
+  std::size_t i = 0;
+  for (; i + 8 <= n; i += 8) {
+    std::uint64_t w = std::uint64_t(getLE32(p + i)) | (std::uint64_t(getLE32(p + i + 4)) << 32);
+    h = (h ^ w) * 0xFF51AFD7ED558CCDull;
+    h ^= h >> 29;
+  }
+  for (; i < n; ++i) h = (h ^ p[i]) * 0x100000001B3ull;
+  h ^= h >> 33;
+  h *= 0xC4CEB9FE1A85EC53ull;
+  h ^= h >> 33;
+  return static_cast<std::uint32_t>(h ^ (h >> 32));
 }
 
 void putLE64(unsigned char* p, std::uint64_t v) {
@@ -83,7 +85,7 @@ int playBack(const std::string& name, PosixFile& jnl, const unsigned char* heade
     buf.resize(kRegionHead + n + 4);
     if (jnl.readAt(at, buf.data(), buf.size(), got) != 0) return keyedfail::kReadFailed;
     if (got < buf.size()) break;
-    if (crc32(buf.data(), kRegionHead + n) != getLE32(buf.data() + kRegionHead + n)) break;
+    if (checksum(buf.data(), kRegionHead + n) != getLE32(buf.data() + kRegionHead + n)) break;
     if (files[file].isOpen() && files[file].writeAt(offset, buf.data() + kRegionHead, n) != 0)
       return keyedfail::kWriteFailed;
     at += buf.size();
@@ -135,7 +137,7 @@ int Journal::recover(const std::string& logicalName) {
   // A journal without a whole header was cut off before anything else was
   // written: the files were never touched.
   if (got == kHeader && std::memcmp(header, kMagic, sizeof kMagic) == 0 &&
-      crc32(header, 32) == getLE32(header + 32)) {
+      checksum(header, 32) == getLE32(header + 32)) {
     std::uint32_t kind = getLE32(header + 8);
     int e = 0;
     if (kind == kUpdate) e = playBack(logicalName, jnl, header);
@@ -188,7 +190,7 @@ int Journal::writeHeader(int kind, std::uint32_t flags) {
   putLE32(h + 12, flags);
   putLE64(h + 16, lengths_[kData]);
   putLE64(h + 24, lengths_[kIndex]);
-  putLE32(h + 32, crc32(h, 32));
+  putLE32(h + 32, checksum(h, 32));
   if (file_.writeAt(0, h, sizeof h) != 0 || file_.sync() != 0 || syncDirectoryOf(path) != 0)
     return keyedfail::kWriteFailed;
   end_ = kHeader;
@@ -200,6 +202,14 @@ int Journal::beginCreate(const std::string& logicalName, bool oldData, bool oldI
   name_ = logicalName;
   kind_ = kCreate;
   return writeHeader(kCreate, (oldData ? 1u : 0u) | (oldIndex ? 2u : 0u));
+}
+
+bool Journal::allSaved(int fileId, std::uint64_t offset, std::size_t n) const {
+  const std::vector<bool>& saved = saved_[fileId];
+  std::uint64_t end = offset + n < lengths_[fileId] ? offset + n : lengths_[fileId];
+  for (std::uint64_t unit = offset / kUnit; unit * kUnit < end; ++unit)
+    if (!saved[static_cast<std::size_t>(unit)]) return false;
+  return true;
 }
 
 int Journal::protect(int fileId, std::uint64_t offset, std::size_t n) {
@@ -233,7 +243,7 @@ int Journal::protect(int fileId, std::uint64_t offset, std::size_t n) {
       held_.resize(at);
       return keyedfail::kReadFailed;
     }
-    putLE32(r + kRegionHead + len, crc32(r, kRegionHead + len));
+    putLE32(r + kRegionHead + len, checksum(r, kRegionHead + len));
     for (std::uint64_t u = first; u < unit; ++u) saved[static_cast<std::size_t>(u)] = true;
     unsynced_ = true;
     if (held_.size() >= kHeldMax) {
@@ -264,6 +274,7 @@ int Journal::beforeWrite(int fileId, std::uint64_t offset, std::size_t n) {
   if (!written_)
     if (int e = writeHeader(kUpdate, 0)) return e;
   if (offset >= lengths_[fileId]) return 0;  // appended bytes: cutting back undoes them
+  if (allSaved(fileId, offset, n) && !unsynced_) return 0;
   // Rewritten blocks of records are saved in whole aligned windows: a pass
   // that rewrites records in order then waits for the disk once a window.
   // The header and the old end of the file are saved alone.

@@ -22,7 +22,7 @@
 //    12  u32   kind 2: bit 0 an old data file existed, bit 1 an old index
 //    16  u64   length of the data file when the run began (kind 1)
 //    24  u64   length of the index file when the run began (kind 1)
-//    32  u32   checksum (CRC-32) of bytes 0-31
+//    32  u32   checksum of bytes 0-31
 //    36  28    zero
 // Then (kind 1) saved regions, each:
 //     0  u8    file: 0 data, 1 index
@@ -48,7 +48,7 @@ namespace krv {
 class Journal : public WriteGuard {
  public:
   enum FileId { kData = 0, kIndex = 1 };
-  static constexpr std::size_t kDataWindow = 1 << 20;  // data bytes saved ahead of a rewrite
+  static constexpr std::size_t kDataWindow = 4 << 20;  // data bytes saved ahead of a rewrite
 
   // Settles a journal that a run left behind: plays an update back, or puts
   // the old pair of a replaced library back. 0 when there was none or it is
@@ -88,6 +88,7 @@ class Journal : public WriteGuard {
 
  private:
   int writeHeader(int kind, std::uint32_t flags);
+  bool allSaved(int fileId, std::uint64_t offset, std::size_t n) const;
   int sync();  // writes what is held, then waits for the disk
 
   std::string name_;                          // the logical name

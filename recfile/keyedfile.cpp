@@ -56,6 +56,12 @@ int KeyedFile::lockPair(bool& writable) {
       if (int e = Journal::recover(name_)) return e;
       continue;
     }
+    // The old pair of a replaced library, left when a run ended between
+    // removing its journal and removing them: no longer wanted.
+    if (w) {
+      ::unlink((name_ + ".DBK").c_str());
+      ::unlink((name_ + ".NDK").c_str());
+    }
     writable = w;
     return 0;
   }

@@ -104,6 +104,10 @@ int PosixFile::sync() {
   return ::fdatasync(fd_) == 0 ? 0 : errno;
 }
 
+void PosixFile::startWriteback(std::uint64_t offset, std::size_t n) {
+  ::sync_file_range(fd_, static_cast<off_t>(offset), static_cast<off_t>(n), SYNC_FILE_RANGE_WRITE);
+}
+
 int PosixFile::close() {
   guard_ = nullptr;
   if (fd_ < 0) return 0;

@@ -47,7 +47,10 @@ class PosixFile {
   int writeAt(std::uint64_t offset, const void* buf, std::size_t n);
   int size(std::uint64_t& bytes) const;
   int truncate(std::uint64_t bytes);
-  int sync();   // the file's bytes on the disk
+  int sync();  // the file's bytes on the disk
+  // Starts writing [offset, offset + n) to the disk without waiting, so that
+  // a later sync has less to wait for.
+  void startWriteback(std::uint64_t offset, std::size_t n);
   int close();  // 0 also when nothing was open
 
   bool isOpen() const { return fd_ >= 0; }

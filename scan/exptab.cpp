@@ -1,36 +1,14 @@
 #include "scan/exptab.h"
 
-#include <cstdint>
 #include <cstring>
 #include <vector>
 
 namespace krv {
 
-namespace {
-
-// True when a tab stands among the n characters, tested eight at a time: a
-// byte of the word XOR tabs is zero exactly where a tab stands.
-bool hasTab(const char* p, std::size_t n) {
-  constexpr std::uint64_t kOnes = 0x0101010101010101ULL, kHigh = 0x8080808080808080ULL;
-  constexpr std::uint64_t kTabs = kOnes * '\t';
-  std::size_t i = 0;
-  for (; i + 8 <= n; i += 8) {
-    std::uint64_t x;
-    std::memcpy(&x, p + i, sizeof x);
-    x ^= kTabs;
-    if (((x - kOnes) & ~x & kHigh) != 0) return true;
-  }
-  for (; i < n; ++i)
-    if (p[i] == '\t') return true;
-  return false;
-}
-
-}  // namespace
-
 void EXPTAB(char* line, std::size_t n) {
   // The common case: no tab anywhere, so nothing moves. A tab is no blank,
   // so none found in the whole line means none before its last non-blank.
-  if (!hasTab(line, n)) return;
+  if (std::memchr(line, '\t', n) == nullptr) return;
   std::size_t last = n;  // one past the last non-blank character
   while (last > 0 && line[last - 1] == ' ') --last;
 

@@ -3,6 +3,7 @@
 #include "platform/date.h"
 #include "platform/stopsignal.h"
 #include "recfile/columns.h"
+#include "recfile/programrun.h"
 #include "scan/members.h"
 #include "scan/processline.h"
 
@@ -17,23 +18,20 @@ ScanPass::ScanPass(ScreenFile& s, HaltPrompt& h)
           s, [this](const Record& rec) { rpgpgm.write(rec.text()); },
           [this](std::string_view key, std::string& record) {
             int status = macros.readByKey(key, record);
-            if (status == KeyedFile::kFound) return true;
-            if (status != KeyedFile::kNotFound)
-              HaltPrompt::endOrSkip(halt.show(status, "MACROS", AnswerSet::End));
-            return false;
+            haltOnKeyedFailure(halt, status, "MACROS");
+            return status == KeyedFile::kFound;
           },
           [this](std::string_view record, bool replace) {
-            int status = replace ? macros.rewrite(record) : macros.add(record);
-            if (status != 0) HaltPrompt::endOrSkip(halt.show(status, "MACROS", AnswerSet::End));
+            haltOnKeyedFailure(halt, replace ? macros.rewrite(record) : macros.add(record),
+                               "MACROS");
           }) {}
 
-void ScanPass::openFiles() {
+void ScanPass::openFiles(RunFiles& files) {
   // In this order; a failing open stops before the later files are touched,
   // so a missing SOURCE.DAT leaves an earlier RPGPGM.DAT as it was.
   source.openInput();
   files.opened([this] { source.close(); });
-  if (int status = macros.open("MACROS"))
-    HaltPrompt::endOrSkip(halt.show(status, "MACROS", AnswerSet::End));
+  haltOnKeyedFailure(halt, macros.open("MACROS"), "MACROS");
   files.opened([this] {
     if (int status = macros.close()) halt.show(status, "MACROS", AnswerSet::End);
   });
@@ -43,30 +41,19 @@ void ScanPass::openFiles() {
   files.opened([this] { screen.close(); });
 }
 
-void ScanPass::run() {
-  runSource(state, [this](Record& record) { return source.read(record); });
+RecordSteps sourceSteps(ScanState& s, std::function<bool(Record&)> next) {
+  return RecordSteps{std::move(next), [&s](const Record& record) { processRecord(s, record); },
+                     [&s] {
+                       // The rest of the record's work is abandoned, lines queued for it too.
+                       s.queue.discard();
+                       s.errors.clear();
+                       abandonExpansion(s);
+                     },
+                     [&s] { endRun(s); }};
 }
 
-void runSource(ScanState& s, const std::function<bool(Record&)>& next) {
-  Record record;
-  for (;;) {
-    try {
-      // A stop signal ends the run between two records, as answer 2 does.
-      if (platform::stopSignal()) throw EndRun{};
-      if (!next(record)) break;
-      processRecord(s, record);
-    } catch (const SkipRecord&) {
-      // The rest of the record's work is abandoned, lines queued for it too.
-      s.queue.queueCount = 0;
-      s.queue.queueMode = 0;
-      s.errors.clear();
-      abandonExpansion(s);
-    }
-  }
-  try {
-    endRun(s);
-  } catch (const SkipRecord&) {
-  }
+void runSource(ScanState& s, std::function<bool(Record&)> next) {
+  runRecords(sourceSteps(s, std::move(next)));
 }
 
 std::string runDateText() {
@@ -80,13 +67,11 @@ int runScan(ScreenFile& screen, HaltPrompt& halt, const std::function<void(ScanP
   platform::catchStopSignals();
   ScanPass pass(screen, halt);
   if (setUp) setUp(pass);
-  try {
-    startRun(pass.state, runDateText());
-    pass.openFiles();
-    pass.run();
-  } catch (const EndRun&) {
-  }
-  pass.files.closeAll();
+  RunFiles files;
+  startRun(pass.state, runDateText());
+  runProgram(
+      files, [&pass](RunFiles& f) { pass.openFiles(f); },
+      sourceSteps(pass.state, [&pass](Record& record) { return pass.source.read(record); }));
   screen.flush();
   screen.endRun(passSummary("krvscan", pass.source.recordsRead(), pass.rpgpgm.linesWritten(),
                             "RPGPGM.DAT", screen.errorsShown()));

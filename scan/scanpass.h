@@ -8,6 +8,7 @@
 #include "recfile/haltprompt.h"
 #include "recfile/keyedfile.h"
 #include "recfile/linefile.h"
+#include "recfile/programrun.h"
 #include "recfile/runfiles.h"
 #include "recfile/screenfile.h"
 #include "scan/scanstate.h"
@@ -20,13 +21,12 @@ struct ScanPass {
   LineFile source;   // SOURCE.DAT, drives the run
   KeyedFile macros;  // MACROS, the member library
   LineFile rpgpgm;   // RPGPGM.DAT, the intermediate program
-  RunFiles files;    // closed in the order opened
   ScanState state;   // everything the pass keeps between records
 
   ScanPass(ScreenFile& s, HaltPrompt& h);
 
-  void openFiles();
-  void run();  // every record, then the end of the run
+  // Opens the four files in their order, each registered for closing.
+  void openFiles(RunFiles& files);
 };
 
 // The date of the run as MMDDYY.
@@ -34,7 +34,9 @@ std::string runDateText();
 
 // Every record that `next` gives, in order, then the end of the run. An
 // answer 1 at a halt abandons the record's work and goes on with the next.
-void runSource(ScanState& s, const std::function<bool(Record&)>& next);
+void runSource(ScanState& s, std::function<bool(Record&)> next);
+// The same steps for the program's record loop.
+RecordSteps sourceSteps(ScanState& s, std::function<bool(Record&)> next);
 
 // The whole program: opens, runs, closes; always 0. `setUp` sees the pass
 // before its files are opened (krv wires its line map there).

@@ -9,7 +9,8 @@
 #   and the shared library unchanged;
 # - a program of 1,200 IFs at one level, whose labels wrap after 999, gets
 #   the label check's errors at the lines worked out below;
-# - an error on line 10,003 is reported there.
+# - an error on line 10,003 is reported there;
+# - a stop signal leaves no half-written file.
 set -euo pipefail
 build=$(cd "$1" && pwd)
 src=$(cd "$2" && pwd)
@@ -29,7 +30,7 @@ prepare() {  # the case's files, and MACROS loaded from its COPYIN.DAT
 }
 
 checked=0
-for dir in "$src"/tests/cases/*/ "$src"/examples/; do
+for dir in "$src"/tests/cases/*/ "$src"/examples/ "$src"/examples/*/; do
   [ -f "$dir/SOURCE.DAT" ] || continue
   name=$(basename "$dir")
   prepare "$dir" "$work/passes/$name"
@@ -137,4 +138,31 @@ rc=0
 echo "long.krv:10003: error 116: no block statement, operation or directive, and no member of that name" >expected.txt
 [ "$rc" -eq 1 ] && diff expected.txt got.txt >/dev/null || { echo "FAIL: an error on line 10003"; cat got.txt; fail=1; }
 echo "long program checked"
+
+# --- a stop signal while a translation runs: exit 128 + 15, and stop.out
+# either as it was or, when the translation was done before the signal came,
+# complete; never a half-written file, and no new file left beside it
+mkdir -p "$work/stop" && cd "$work/stop"
+python3 "$src/bench/gen_source.py" 1000000 plain >stop.krv
+"$bin/krv" -o whole.out stop.krv
+printf 'earlier\r\n' >stop.out
+"$bin/krv" stop.krv 2>/dev/null &
+pid=$!
+sleep 0.2
+kill -TERM "$pid" 2>/dev/null || true
+rc=0
+wait "$pid" || rc=$?
+if [ "$rc" -eq 143 ]; then
+  if [ "$(cat stop.out)" = "$(printf 'earlier\r')" ]; then
+    echo "stop signal checked"
+  elif cmp -s stop.out whole.out; then
+    echo "stop signal: the translation was complete before the signal came"
+  else
+    echo "FAIL: a stopped run left stop.out half written"
+    fail=1
+  fi
+else
+  echo "stop signal: the translation ended first (exit $rc)"
+fi
+if ls -A | grep -q 'krv-'; then echo "FAIL: a new file was left behind"; ls -A; fail=1; fi
 exit $fail

@@ -241,7 +241,7 @@ TEST(DriverLabels, EveryGotoNamesALabelDefinedOnce) {
   };
   LabelCheck check;
   for (std::size_t i = 0; i < lines.size(); ++i)
-    check.line(lines[i], Origin{static_cast<long>(i + 1), "", 0});
+    check.line(lines[i], [i] { return Origin{static_cast<long>(i + 1), "", 0}; });
   Diagnostics d;
   check.report(d);
   d.sortByLine();

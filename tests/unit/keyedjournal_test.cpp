@@ -4,8 +4,10 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <string>
+#include <vector>
 
 #include "keyed_testkit.h"
 #include "recfile/keyedfile.h"
@@ -157,6 +159,53 @@ TEST(KeyedJournal, ARunCutOffAnywhereIsUndoneByTheNextOpen) {
   std::string rec;
   ASSERT_EQ(lib.readByKey(key(729), rec), KeyedFile::kFound);  // the closed run's first add
   EXPECT_FALSE(pairOf(name) == before);
+}
+
+// A new library that replaces an old one (copyexs) and is cut off before it
+// is closed leaves the old library, which the next open puts back; with no
+// old library there is none afterwards. A replacement that closes leaves
+// only the new pair, and nothing else of its own.
+TEST(KeyedJournal, AReplacementCutOffLeavesTheOldLibrary) {
+  ScratchDir dir;
+  const std::string name = dir / "LIB";
+  auto replace = [&](int adds, bool closeIt) {
+    pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+      KeyedFile lib;
+      if (lib.create(name) != 0) ::_exit(3);
+      for (int i = 0; i < adds; ++i)
+        if (lib.add(libraryRecord(key(i), "new")) != 0) ::_exit(4);
+      if (closeIt && lib.close() != 0) ::_exit(5);
+      ::_exit(0);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+  };
+  replace(100, false);
+  KeyedFile lib;
+  EXPECT_EQ(lib.open(name), keyedfail::kOpenData);
+  makeLibrary(name, 2000);
+  const Pair before = pairOf(name);
+  for (int adds : {0, 5000, 30000}) {
+    SCOPED_TRACE(adds);
+    replace(adds, false);
+    ASSERT_EQ(lib.open(name), 0);
+    ASSERT_EQ(lib.close(), 0);
+    EXPECT_TRUE(pairOf(name) == before);
+  }
+  replace(10, true);
+  ASSERT_EQ(lib.openForReading(name), 0);
+  std::string rec;
+  EXPECT_EQ(lib.readByKey(key(9), rec), KeyedFile::kFound);
+  EXPECT_EQ(lib.readByKey(key(10), rec), KeyedFile::kNotFound);
+  lib.close();
+  std::vector<std::string> files;
+  for (const auto& e : testkit::fs::directory_iterator(dir / ""))
+    files.push_back(e.path().filename().string());
+  std::sort(files.begin(), files.end());
+  EXPECT_EQ(files, (std::vector<std::string>{"LIB.DBF", "LIB.NDX"}));
 }
 
 }  // namespace
