@@ -382,7 +382,7 @@ void closeOpenDefinition(ScanState& s) {
   if (s.errorObserver) s.errorObserver(12, m.definedRecord);
   writeErrorLines(s.screen, m.definedText.text(), 12);
   s.writeSource(echo);
-  s.writeRecord(errorForm(p.errorForm, 12, m.definedLine, s.lines.ctlLevel.text()));
+  s.writeErrorLine(12, m.definedLine);
 }
 
 void setUpCall(ScanState& s) {
