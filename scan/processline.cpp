@@ -60,7 +60,7 @@ void processLine(ScanState& s) {
   p.directiveFound = false;
 
   bool dataLine = isDataLine(line);
-  a.analyseMark = line.at(5) == '+' || line.at(8) == '+';
+  a.analyseMark = hasStatementMark(line);
   p.isCalc = line.at(6) == 'C';
   if (p.dataSection) {
     a.analyseMark = false;
