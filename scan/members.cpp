@@ -89,7 +89,7 @@ void takeDefaults(MemberState& m, const Analyser& a) {
     m.selectType = a.slotOrBlank(a.pos.posSelect).at(1);
 }
 
-// The prototype: the first of records 0001-0004 with "+" in column 5; when
+// The prototype: the first of records 0001-0004 marked as a statement; when
 // it is a MACRO line its defaults are taken.
 void prototypeDefaults(ScanState& s) {
   Analyser& a = s.analyser;
@@ -98,11 +98,12 @@ void prototypeDefaults(ScanState& s) {
   for (int n = 1; n <= 4; ++n) {
     if (!readRecord(s, m.memberName, n, record)) return;
     if (endsMember(record, m.memberName, true)) return;
-    if (record[4] != '+') continue;
+    StmtLine line(std::string_view(record).substr(0, 80));
+    if (!hasStatementMark(line)) continue;
     // The analysis of the prototype is the call's business only: it runs
     // on an analyser of its own, and the pass's line and flags stay.
     Analyser prototype(a);
-    analyseStatement(prototype, {.line = StmtLine(std::string_view(record).substr(0, 80))});
+    analyseStatement(prototype, {.line = line});
     if (tokenIs(prototype.slot(2), "MACRO")) takeDefaults(m, prototype);
     return;
   }
@@ -277,7 +278,8 @@ void substituteParameters(StmtLine& line, const Params& params, int start) {
 }
 
 void applyPrefix(StmtLine& line, char prefixChar, char formType) {
-  if (line.at(6) == 'A' || line.at(5) == '+' || isBlankChar(prefixChar) || !isBlankChar(line.at(7)))
+  if (line.at(6) == 'A' || hasStatementMark(line) || isBlankChar(prefixChar) ||
+      !isBlankChar(line.at(7)))
     return;
   if (formType == 'I' && !isBlankChar(line.at(56))) line.put(53, prefixChar);
   // The head of a repeated output group names no field: its GEN and repeat

@@ -62,7 +62,7 @@ void processLine(ScanState& s) {
   bool dataLine = isDataLine(line);
   // A statement asks for analysis by its "+"; in the table section only a
   // copy request does.
-  bool mark = line.at(5) == '+' || line.at(8) == '+';
+  bool mark = hasStatementMark(line);
   p.isCalc = line.at(6) == 'C';
   if (p.dataSection) {
     mark = false;
