@@ -126,32 +126,33 @@ struct Guard {
 
 void guardContinuation(LogicPass& p, const Guard& g, bool read, int firstQueued) {
   Analyser& a = p.analyser;
+  LineQueue& q = p.queue;
   bool on = a.trueCondText.at(1) != 'N';
   Columns<2> scratch = p.blocks.workIndicator2;
-  int produced = p.queue.queueCount - firstQueued;
+  int produced = q.queuedSince(firstQueued);
   // A READ made under its own indicator off is safe from its SETOF.
   bool readAtRisk = read && g.run.at(1) != 'N';
   if ((on == g.previousOn && !readAtRisk) || scratch.isBlank() || produced <= 0 ||
       g.run.isBlank(2, 3))
     return;
   std::vector<CalcLine> lines;
-  for (int i = 1; i <= produced; ++i) lines.push_back(p.queue.entry(firstQueued + i));
-  p.queue.queueCount = firstQueued;
+  for (int i = 1; i <= produced; ++i) lines.push_back(q.sinceMark(firstQueued, i));
+  q.rollBack(firstQueued);
 
   CalcLine reset;
   reset.set(calc::kOperation, "SETOF");
   reset.set(calc::kHigh, scratch.text());
   reset.set(calc::kComment, lines.front().get(calc::kComment));
   lines.front().blank(calc::kComment);
-  queueLine(p.queue, reset);
+  q.queue(reset);
   CalcLine skipped;
   skipped.set(calc::kIndicators, toggled(g.run).text());
   skipped.set(calc::kOperation, "SETON");
   skipped.set(calc::kHigh, scratch.text());
-  queueLine(p.queue, skipped);
+  q.queue(skipped);
   for (CalcLine& l : lines) {
     l.set(calc::kIndicators, joinText("N", scratch.text()));
-    queueLine(p.queue, l);
+    q.queue(l);
   }
   // Skipped after AND the answer is false, after OR true.
   bool answer = !g.afterAnd;
@@ -159,7 +160,7 @@ void guardContinuation(LogicPass& p, const Guard& g, bool read, int firstQueued)
   known.set(calc::kIndicators, joinText(" ", scratch.text()));
   known.set(calc::kOperation, answer == on ? "SETON" : "SETOF");
   known.set(calc::kHigh, a.trueCondText.get(2, 3));
-  queueLine(p.queue, known);
+  q.queue(known);
 }
 
 int conditionStart(const LogicPass& p) {
@@ -183,7 +184,7 @@ void translateCondition(LogicPass& p, std::string_view comment) {
   CalcLine& line = a.calcLine;
   CondMode mode = p.cond.mode;
   p.cond.mode = CondMode::Queue;
-  int firstQueued = p.queue.queueCount;
+  int firstQueued = p.queue.mark();
   bool continuation = p.driver.isContinuation;
   std::uint8_t previous = a.condFlags;
 
@@ -221,7 +222,7 @@ void translateCondition(LogicPass& p, std::string_view comment) {
       if (!text.isBlank(4, 9)) p.cond.compound = true;
       if (k.posAnd != 0) a.condFlags |= cond::kAndFollows;
       line.set(calc::kIndicators, text.text());
-      queueLine(p.queue, line);
+      p.queue.queue(line);
       a.indicatorPlaced = true;
       break;
     }
@@ -233,7 +234,7 @@ void translateCondition(LogicPass& p, std::string_view comment) {
       a.falseCondText = toggled(a.trueCondText);
       if (k.posAnd != 0) a.condFlags |= cond::kAndFollows;
       line.set(calc::kIndicators, a.trueCondText.text());
-      queueLine(p.queue, line);
+      p.queue.queue(line);
       a.indicatorPlaced = true;
       p.cond.firstOperation = Columns<80>(joinText("SETON ", indicator));
       break;
@@ -265,7 +266,7 @@ void translateCondition(LogicPass& p, std::string_view comment) {
       }
       line.set(calc::kOperation, "SETOF");
       line.set(calc::kHigh, keywordIndicator(a).text());
-      queueLine(p.queue, line);
+      p.queue.queue(line);
       a.opStart = k.posRead;
       buildOperationLine(a);
       break;
@@ -281,12 +282,12 @@ void translateCondition(LogicPass& p, std::string_view comment) {
       if (indexed) {
         line.set(28, 33, "Z-ADD1");
         line.set(calc::kResult, a.slotOrBlank(k.posUsing).get(1, 6));
-        queueLine(p.queue, line);
+        p.queue.queue(line);
       }
       a.opStart = k.posLokup - 1;
       buildOperationLine(a);
-      if (indexed && p.queue.queueCount > firstQueued) {
-        CalcLine& built = p.queue.entry(p.queue.queueCount);
+      if (indexed && p.queue.queuedSince(firstQueued) > 0) {
+        CalcLine& built = p.queue.sinceMark(firstQueued, p.queue.queuedSince(firstQueued));
         std::string arrayIndex(a.slotOrBlank(k.posLokup + 1).trimmed());
         arrayIndex += ',';
         arrayIndex += a.slotOrBlank(k.posUsing).trimmed();
@@ -317,11 +318,11 @@ void translateCondition(LogicPass& p, std::string_view comment) {
     guardContinuation(p, guard, form == Form::Read, firstQueued);
     // The guard's lines are written at once, so that the branch lines after
     // them find room in the queue.
-    if (mode == CondMode::Queue && !p.errors.errorSet) flushQueue(p.queue, a.calcLine);
+    if (mode == CondMode::Queue && !p.errors.errorSet) p.queue.flush(a.calcLine);
   }
   placeFirstOperation(p);
 
-  int produced = p.queue.queueCount - firstQueued;
+  int produced = p.queue.queuedSince(firstQueued);
   if (mode == CondMode::Store) {
     BlockState& b = p.blocks;
     for (int i = 1; i <= produced; ++i) {
@@ -333,7 +334,7 @@ void translateCondition(LogicPass& p, std::string_view comment) {
         p.errors.record(61);
         break;
       }
-      CalcLine stored = p.queue.entry(firstQueued + i);
+      CalcLine stored = p.queue.sinceMark(firstQueued, i);
       unsigned char flag = 0;
       if (i < produced || a.continuesNext) flag |= stored::kContinues;
       if (p.cond.compound) flag |= stored::kCompound;
@@ -343,9 +344,9 @@ void translateCondition(LogicPass& p, std::string_view comment) {
       b.condLineTable[static_cast<std::size_t>(b.nextCondLine)] = stored;
       ++b.nextCondLine;
     }
-    p.queue.queueCount = firstQueued;
+    p.queue.rollBack(firstQueued);
   } else if (mode == CondMode::Select) {
-    p.queue.queueCount = firstQueued;
+    p.queue.rollBack(firstQueued);
   }
 }
 
@@ -368,7 +369,7 @@ bool reemitCondition(LogicPass& p, int first, int overrunError) {
     // The line stays the work line, so a compound GOTO after it copies the
     // columns of this condition and not those of an earlier one.
     a.calcLine = line;
-    queueLine(p.queue, a.calcLine);
+    p.queue.queue(a.calcLine);
     if ((flag & stored::kContinues) == 0) {
       p.cond.compound = (flag & stored::kCompound) != 0;
       p.cond.indicator = (flag & stored::kIndicator) != 0;
@@ -380,8 +381,8 @@ bool reemitCondition(LogicPass& p, int first, int overrunError) {
 }
 
 void makeQueueRoom(LogicPass& p) {
-  if (p.queue.queueCount >= LineQueue::kSize - 3 && !p.errors.errorSet)
-    flushQueue(p.queue, p.analyser.calcLine);
+  if (p.queue.count() >= LineQueue::kSize - 3 && !p.errors.errorSet)
+    p.queue.flush(p.analyser.calcLine);
 }
 
 }  // namespace krv

@@ -50,6 +50,7 @@ class Generator {
     }
     init();
     data();
+    p.markInColumn8 = chance(3);
     return p;
   }
 
@@ -289,10 +290,7 @@ class Generator {
           continue;
         }
       }
-      Atom next = indicators ? indicatorAtom() : otherAtom(c, lokupIndex);
-      // A test that holds when its indicator is off cannot follow one that
-      // holds when it is on (see mixedPolarity).
-      cond.atoms.push_back(next);
+      cond.atoms.push_back(indicators ? indicatorAtom() : otherAtom(c, lokupIndex));
     }
     return cond;
   }
@@ -306,14 +304,7 @@ class Generator {
     return n;
   }
 
-  static bool hasFirst(const Condition& c) {
-    for (const Atom& a : c.atoms)
-      if (a.kind == Atom::First) return true;
-    return false;
-  }
-
-  std::optional<Op> andDo(const Context& c, const Condition& cond) {
-    if (hasFirst(cond) && !opt_.firstWithAndDo) return std::nullopt;
+  std::optional<Op> andDo(const Context& c) {
     if (!chance(4)) return std::nullopt;
     Op o = operation(c);
     while (o.fixed) o = operation(c);
@@ -374,7 +365,7 @@ class Generator {
     for (int i = 0; i < branches; ++i) {
       Branch br;
       br.cond = condition(c, true);
-      br.andDo = andDo(c, br.cond);
+      br.andDo = andDo(c);
       br.body = body(in, pick(3) + (i == 0 ? 1 : 0));
       s.branches.push_back(br);
     }
@@ -438,7 +429,7 @@ class Generator {
           k.cond = Condition{{plain}, {}};
         }
         in.storedLines += storedLines(k.cond);
-        k.andDo = andDo(c, k.cond);
+        k.andDo = andDo(c);
       } else if (s.form == Stmt::ValueForm) {
         int n = 1 + pick(3);
         for (int v = 0; v < n; ++v) k.values.push_back(std::to_string(pick(10)));
@@ -541,7 +532,7 @@ class Generator {
     s.kind = Stmt::ExitIf;
     s.target = c.loops.back().second;
     s.cond = condition(c, true);
-    s.andDo = andDo(c, s.cond);
+    s.andDo = andDo(c);
     return s;
   }
 

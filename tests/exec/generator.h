@@ -14,9 +14,6 @@ namespace krv::exec {
 struct GeneratorOptions {
   int maxDepth = 5;
   int maxStatements = 40;  // about this many statements in the main part
-  // Forms whose translation is known to be wrong today and being mended;
-  // off, they are never generated.
-  bool firstWithAndDo = false;
 };
 
 Program generateProgram(uint32_t seed, const GeneratorOptions& options = {});

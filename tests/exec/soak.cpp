@@ -1,9 +1,7 @@
 // Runs any number of random programs through both passes and checks them:
-//   krv_exec_soak FIRST COUNT [BINDIR [FORM...]]   every seed from FIRST on
-//   krv_exec_soak show SEED [BINDIR [FORM...]]     one seed's program and result, unreduced
-// FORMs switch on forms the generator leaves out while their translation is
-// known to be wrong: first-anddo. Failing
-// seeds are reduced and printed; the exit status is 1 when any failed.
+//   krv_exec_soak FIRST COUNT [BINDIR]   every seed from FIRST on
+//   krv_exec_soak show SEED [BINDIR]     one seed's program and result, unreduced
+// Failing seeds are reduced and printed; the exit status is 1 when any failed.
 #include <cstdio>
 #include <cstdlib>
 #include <iostream>
@@ -20,15 +18,6 @@ int main(int argc, char** argv) {
   }
   std::string bin = argc > 3 ? argv[3] : std::string(KRV_BINARY_DIR) + "/bin";
   GeneratorOptions options;
-  for (int i = 4; i < argc; ++i) {
-    std::string form = argv[i];
-    if (form == "first-anddo") {
-      options.firstWithAndDo = true;
-    } else {
-      std::cerr << "krv_exec_soak: no form " << form << "\n";
-      return 2;
-    }
-  }
   if (std::string(argv[1]) == "show") {
     uint32_t seed = static_cast<uint32_t>(std::stoul(argv[2]));
     Program p = generateProgram(seed, options);

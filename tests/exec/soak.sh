@@ -1,15 +1,13 @@
 #!/usr/bin/env bash
 # Runs any number of random structured programs through both passes and
 # checks that each translation computes what its program means:
-#   tests/exec/soak.sh [COUNT] [FIRST] [BUILD] [FORM...]
-# (default 10000 seeds from 1, build/); FORMs as krv_exec_soak takes them.
+#   tests/exec/soak.sh [COUNT] [FIRST] [BUILD]   (default 10000 seeds from 1, build/)
 # The seeds are split over the machine's cores; failing seeds are reduced
 # and printed. Not part of the suite.
 set -euo pipefail
 count=${1:-10000}
 first=${2:-1}
 build=$(cd "${3:-build}" && pwd)
-shift $(($# < 3 ? $# : 3))
 jobs=$(nproc)
 per=$(((count + jobs - 1) / jobs))
 out=$(mktemp -d)
@@ -19,7 +17,7 @@ for ((j = 0; j < jobs; j++)); do
   n=$((count - j * per))
   ((n > per)) && n=$per
   ((n <= 0)) && break
-  "$build/bin/krv_exec_soak" "$from" "$n" "$build/bin" "$@" >"$out/$j" 2>&1 &
+  "$build/bin/krv_exec_soak" "$from" "$n" "$build/bin" >"$out/$j" 2>&1 &
 done
 
 wait
