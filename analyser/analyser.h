@@ -111,6 +111,12 @@ struct Analyser {
   std::string dump() const;
 };
 
+// A statement line: "+" in column 5, or in column 8, which counts the same
+// (the text then begins in column 9).
+inline bool hasStatementMark(const StmtLine& line) {
+  return line.at(5) == '+' || line.at(8) == '+';
+}
+
 // Cuts stmtLine into tokens and fills every result above; records 01, 02, 03.
 void analyseStatement(Analyser& a);
 

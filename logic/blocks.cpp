@@ -180,8 +180,7 @@ void closeBlock(LogicPass& p) {
 }
 
 void takeBack(LogicPass& p) {
-  p.queue.queueMode = 1;
-  flushQueue(p.queue, p.analyser.calcLine);
+  p.queue.takeBack(p.analyser.calcLine);
 }
 
 void emitCodes(LogicPass& p, std::string_view c1Text, std::string_view c2Text,
@@ -217,7 +216,7 @@ void emitCodes(LogicPass& p, std::string_view c1Text, std::string_view c2Text,
       line.set(calc::kComment, r.comment.text());
       commentUsed = true;
     }
-    queueLine(p.queue, line);
+    p.queue.queue(line);
   }
   if (c2 == 'W') {
     CalcLine line;
@@ -225,14 +224,14 @@ void emitCodes(LogicPass& p, std::string_view c1Text, std::string_view c2Text,
     line.set(33, 38, second.text());
     line.set(calc::kComment, r.comment.text());
     commentUsed = true;
-    queueLine(p.queue, line);
+    p.queue.queue(line);
   }
   if (!r.secondCode.isBlank()) {
     CalcLine line;
     line.set(18, 23, tag.text());
     line.set(calc::kOperation, "TAG  ");
     if (!commentUsed) line.set(calc::kComment, r.comment.text());
-    queueLine(p.queue, line);
+    p.queue.queue(line);
   }
   if (embeddedPending(p) && !p.driver.firstEmitDone) queueEmbedded(p);
   p.driver.firstEmitDone = true;

@@ -107,7 +107,7 @@ bool statementRecord(LogicPass& p) {
     if (code != "IF" && code != "EI" && code != "EX" && code != "DO" && code != "CS")
       p.errors.record(9);
   }
-  if (!p.errors.errorSet) flushQueue(p.queue, a.calcLine);
+  if (!p.errors.errorSet) p.queue.flush(a.calcLine);
   return true;
 }
 
@@ -182,7 +182,7 @@ void LogicPass::handleRecord(const Record& input) {
   }
 
   if (errors.errorSet) {
-    queue.queueCount = 0;
+    queue.discard();
     writeScreenError(*this, record, errors.errorNumber);
     writeCopied(*this, record);
     writeErrorLine(*this, record.get(1, 4), errors.errorNumber);

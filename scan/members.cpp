@@ -91,7 +91,7 @@ void takeDefaults(ScanState& s) {
     m.selectType = a.slotOrBlank(a.pos.posSelect).at(1);
 }
 
-// The prototype: the first of records 0001-0004 with "+" in column 5; when
+// The prototype: the first of records 0001-0004 marked as a statement; when
 // it is a MACRO line its defaults are taken.
 void prototypeDefaults(ScanState& s) {
   Analyser& a = s.analyser;
@@ -100,7 +100,7 @@ void prototypeDefaults(ScanState& s) {
   for (int n = 1; n <= 4; ++n) {
     if (!readRecord(s, m.memberName, n, record)) return;
     if (endsMember(record, m.memberName, true)) return;
-    if (record[4] != '+') continue;
+    if (!hasStatementMark(StmtLine(std::string_view(record).substr(0, 80)))) continue;
     // The analysis of the prototype is the call's business only: the line
     // and the flags the pass goes on with are kept.
     StmtLine aside = a.stmtLine;
@@ -292,7 +292,8 @@ void substituteParameters(StmtLine& line, const Params& params, int start) {
 }
 
 void applyPrefix(StmtLine& line, char prefixChar, char formType) {
-  if (line.at(6) == 'A' || line.at(5) == '+' || isBlankChar(prefixChar) || !isBlankChar(line.at(7)))
+  if (line.at(6) == 'A' || hasStatementMark(line) || isBlankChar(prefixChar) ||
+      !isBlankChar(line.at(7)))
     return;
   if (formType == 'I' && !isBlankChar(line.at(56))) line.put(53, prefixChar);
   // The head of a repeated output group names no field: its GEN and repeat
@@ -381,7 +382,7 @@ void closeOpenDefinition(ScanState& s) {
   if (s.errorObserver) s.errorObserver(12, m.definedRecord);
   writeErrorLines(s.screen, m.definedText.text(), 12);
   s.writeSource(echo);
-  s.writeRecord(errorForm(p.errorForm, 12, m.definedLine, s.lines.ctlLevel.text()));
+  s.writeErrorLine(12, m.definedLine);
 }
 
 void setUpCall(ScanState& s) {

@@ -21,7 +21,7 @@ bool isDataLine(const StmtLine& line) {
 // The error report of a line: what was queued for it is dropped; the echo
 // has column 5 blank, except on a "**" line.
 void reportLineError(ScanState& s, bool dataLine) {
-  s.queue.queueCount = 0;
+  s.queue.discard();
   if (!dataLine) s.analyser.stmtLine.put(5, ' ');
   reportError(s);
   s.errors.clear();
@@ -60,7 +60,7 @@ void processLine(ScanState& s) {
   p.directiveFound = false;
 
   bool dataLine = isDataLine(line);
-  a.analyseMark = line.at(5) == '+' || line.at(8) == '+';
+  a.analyseMark = hasStatementMark(line);
   p.isCalc = line.at(6) == 'C';
   if (p.dataSection) {
     a.analyseMark = false;
@@ -79,7 +79,7 @@ void processLine(ScanState& s) {
     }
   }
   if (!a.analyseMark && !dataLine) {
-    emitLine(s);
+    passLine(s);
     endLine(s, dataLine);
     return;
   }
@@ -96,8 +96,8 @@ void processLine(ScanState& s) {
   if (dataLine && !p.directiveFound) {
     // Only a copy request is carried out on a "**" line; whatever the
     // analysis queued for its words is no line of the program.
-    s.queue.queueCount = 0;
-    emitLine(s);
+    s.queue.discard();
+    passLine(s);
     endLine(s, dataLine);
     return;
   }
@@ -105,10 +105,10 @@ void processLine(ScanState& s) {
     // Structured statements go on unchanged for phase two, which makes their
     // lines; whatever was queued for them is dropped.
     s.writeSource(line, true);
-    s.queue.queueCount = 0;
+    s.queue.discard();
   }
   if (p.directiveFound) dispatchDirective(s);
-  if (!s.errors.errorSet) flushQueue(s.queue, a.calcLine);
+  if (!s.errors.errorSet) s.queue.flush(a.calcLine);
   endLine(s, dataLine);
 }
 

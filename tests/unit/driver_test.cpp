@@ -69,6 +69,7 @@ TEST_F(DriverFiles, SourceLinesEndWithCrLfOrLf) {
       {"Ctrl-Z alone", "\x1a", {}},
       {"empty", "", {}},
       {"last line without line end", "A\nB", {"A", "B"}},
+      {"last line ended by a CR alone", "A\nB\r", {"A", "B"}},
       {"a lone CR is data", "A\rB\n", {"A\rB"}},
       {"two CRs before LF: one is the line end", "A\r\r\n", {"A\r"}},
       {"blank lines", "\n\r\n  \n", {"", "", ""}},
