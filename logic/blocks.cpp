@@ -41,12 +41,11 @@ namespace {
 // before it; a text that is no operation is error 14.
 void queueOperation(LogicPass& p, std::string_view text) {
   Analyser& a = p.analyser;
-  a.stmtLine.set(8, 80, text);
+  StmtLine line = a.stmtLine;
+  line.set(8, 80, text);
   a.blockVerb = false;
   a.continuesNext = false;
-  a.isContinuation = false;
-  a.analyseMark = true;
-  analyseStatement(a);
+  analyseStatement(a, {.line = line});
   queueOperationPrelude(a);
   a.opStart = 1;
   a.calcLine.clear();

@@ -63,12 +63,7 @@ void classify(LogicPass& p) {
 bool statementRecord(LogicPass& p) {
   Analyser& a = p.analyser;
   DriverState& d = p.driver;
-  a.stmtLine = StmtLine(p.record.text());
-  a.analyseMark = true;
-  a.shortStart = false;
-  a.firstTokenOnly = false;
-  a.isContinuation = d.isContinuation;
-  analyseStatement(a);
+  analyseStatement(a, {.line = StmtLine(p.record.text()), .isContinuation = d.isContinuation});
   if (a.continuesNext && a.pos.posAndDo != 0) {
     p.errors.record(13);
     return false;

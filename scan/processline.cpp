@@ -60,16 +60,18 @@ void processLine(ScanState& s) {
   p.directiveFound = false;
 
   bool dataLine = isDataLine(line);
-  a.analyseMark = hasStatementMark(line);
+  // A statement asks for analysis by its "+"; in the table section only a
+  // copy request does.
+  bool mark = hasStatementMark(line);
   p.isCalc = line.at(6) == 'C';
   if (p.dataSection) {
-    a.analyseMark = false;
+    mark = false;
     p.isCalc = false;
   }
-  if (dataLine) a.analyseMark = p.sourceCopyRequest;
+  if (dataLine) mark = p.sourceCopyRequest;
   if (line.at(6) == 'H') s.lines.programId.set(1, 6, line.get(stmt::kProgramId));
 
-  if (!a.analyseMark && a.isContinuation) {
+  if (!mark && a.isContinuation) {
     if (line.at(7) == '*') {
       a.continuesNext = true;  // comment lines may stand between the lines of a condition
     } else {
@@ -78,15 +80,17 @@ void processLine(ScanState& s) {
       return;
     }
   }
-  if (!a.analyseMark && !dataLine) {
+  if (!mark && !dataLine) {
     passLine(s);
     endLine(s, dataLine);
     return;
   }
 
-  a.shortStart = dataLine;
-  a.firstTokenOnly = p.defineMode;
-  analyseStatement(a);
+  analyseStatement(a, {.line = a.stmtLine,
+                       .analyseMark = mark,
+                       .shortStart = dataLine,
+                       .isContinuation = a.isContinuation,
+                       .firstTokenOnly = p.defineMode});
   if (a.continuesNext && a.pos.posAndDo > 0) {
     s.errors.record(15);
     reportLineError(s, dataLine);
