@@ -1,6 +1,7 @@
 // The statement analyser: one state record and the routines that fill it.
-// A pass loads a statement record and a few flags, calls analyseStatement,
-// reads the tokens, keyword positions and verb classification, and lets
+// A pass hands analyseStatement the statement record and what it knows of
+// it (a StatementInput), reads the tokens, keyword positions and verb
+// classification it leaves, and lets
 // buildOperationLine and setConditionIndicators queue the generated
 // calculation lines in its LineQueue.
 #pragma once
@@ -50,13 +51,26 @@ struct KeywordPositions {
   int posLength = 0;     // a trailing length/decimals/half-adjust token
 };
 
+// What the caller knows of a statement, handed to analyseStatement as one
+// value. A nested analysis (a member's prototype, a made-up statement) runs
+// on an analyser of its own (a copy of the pass's, sharing its error slot
+// and line queue), so the pass's line and results stay as they are.
+struct StatementInput {
+  StmtLine line;                // the statement record
+  bool analyseMark = true;      // the line asks for analysis; off: results cleared only
+  bool shortStart = false;      // the text starts in column 3
+  bool isContinuation = false;  // the line continues the previous line's condition
+  bool firstTokenOnly = false;  // only the first token is wanted (macro bodies)
+};
+
 struct Analyser {
   static constexpr int kSlots = 15;  // token slots
 
   Analyser(ErrorSlot& errorSlot, LineQueue& lineQueue) : errors(errorSlot), queue(lineQueue) {}
 
-  // Inputs, set by the pass.
-  StmtLine stmtLine;            // the statement record; text in 8-74 (3-74 with shortStart)
+  // Inputs, loaded from the StatementInput by analyseStatement.
+  StmtLine stmtLine;            // the statement record; text in 8-74 (3-74 with shortStart);
+                                // the analysis blanks 75-80 when it splits off a statement
   bool analyseMark = false;     // the line asks for analysis; off: results cleared only
   bool shortStart = false;      // the text starts in column 3
   bool isContinuation = false;  // the line continues the previous line's condition
@@ -111,7 +125,16 @@ struct Analyser {
   std::string dump() const;
 };
 
-// Cuts stmtLine into tokens and fills every result above; records 01, 02, 03.
+// A statement line: "+" in column 5, or in column 8, which counts the same
+// (the text then begins in column 9).
+inline bool hasStatementMark(const StmtLine& line) {
+  return line.at(5) == '+' || line.at(8) == '+';
+}
+
+// Loads the statement and its flags, cuts the line into tokens and fills
+// every result above; records 01, 02, 03.
+void analyseStatement(Analyser& a, const StatementInput& in);
+// The same on the inputs already loaded (the analyser's own entry).
 void analyseStatement(Analyser& a);
 
 // Places the indicator of the condition keyword at posCond into columns 54-59

@@ -73,14 +73,33 @@ void flushQueue(LineQueue& q, CalcLine& calcLine) {
     q.errors.record(4);
   } else if (count > 0) {
     q.heldLines[0] = calcLine;
-    for (int n = 1; n <= count; ++n) {
-      calcLine = q.entry(n);
-      if (q.emitLine) q.emitLine(calcLine);
-    }
-    calcLine = q.heldLines[0];
+    for (int n = 1; n <= count; ++n)
+      if (q.emitLine) q.emitLine(q.entry(n));
   }
   q.queueCount = 0;
   q.queueMode = 0;
+}
+
+void LineQueue::queue(const CalcLine& line) {
+  queueMode = 0;
+  queueLine(*this, line);
+}
+
+void LineQueue::queueTwo(const CalcLine& first, const CalcLine& second) {
+  heldLines[0] = first;
+  heldLines[1] = second;
+  queueMode = 2;
+  queueLine(*this, first);
+}
+
+void LineQueue::takeBack(CalcLine& line) {
+  queueMode = 1;
+  flushQueue(*this, line);
+}
+
+void LineQueue::flush(CalcLine& calcLine) {
+  queueMode = 0;
+  flushQueue(*this, calcLine);
 }
 
 }  // namespace krv

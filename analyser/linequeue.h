@@ -11,10 +11,12 @@
 
 namespace krv {
 
-// The pass's line writer: called once per flushed line, with the line in
-// the pass's calcLine (the very object given to flushQueue).
+// The pass's line writer: called once per flushed line with that line,
+// which it writes (and may complete in place; the queue drops it after).
 using EmitLine = std::function<void(CalcLine&)>;
 
+// The fields carry the queue's numbers as the algorithm keeps them; passes
+// and the builder go through the named operations below, never the fields.
 struct LineQueue {
   static constexpr int kSize = 10;  // entries in lineQueue
 
@@ -32,12 +34,32 @@ struct LineQueue {
 
   // Entry n (1-based) of lineQueue.
   CalcLine& entry(int n);
-  // Drops every queued line unwritten (after an error, or a record
-  // abandoned at a halt).
+
+  // Appends the line (06 when the queue is full).
+  void queue(const CalcLine& line);
+  // Appends two prepared lines at once, in order.
+  void queueTwo(const CalcLine& first, const CalcLine& second);
+  // Takes the last queued line back into `line` (05 when the queue is empty,
+  // `line` unchanged).
+  void takeBack(CalcLine& line);
+  // Drops every queued line unwritten (after an error, a block statement
+  // phase two translates, or a record abandoned at a halt).
   void discard() {
     queueCount = 0;
     queueMode = 0;
   }
+  // Where the queue stands now, and the lines queued since.
+  int mark() const { return queueCount; }
+  int queuedSince(int mark) const { return queueCount - mark; }
+  // Entry `mark` + n, 1-based: the nth line queued since the mark.
+  CalcLine& sinceMark(int mark, int n) { return entry(mark + n); }
+  // Drops the lines queued since the mark.
+  void rollBack(int mark) { queueCount = mark; }
+  // Hands every queued line to emitLine, in order, and empties the queue;
+  // `calcLine` (the caller's work line) is left as it was.
+  void flush(CalcLine& calcLine);
+  bool empty() const { return queueCount <= 0; }
+  int count() const { return queueCount; }
 };
 
 // Appends calcLine, or with queueMode 1 held line 1, with 2 or more both held

@@ -40,7 +40,7 @@ void putComment(Analyser& a) {
 }
 
 void queue(Analyser& a) {
-  queueLine(a.queue, a.calcLine);
+  a.queue.queue(a.calcLine);
 }
 
 void noteIndicatorPlaced(Analyser& a) {
@@ -59,7 +59,7 @@ void indicatorList(Analyser& a, int first) {
     a.calcLine.set(col, col + 1, indicator);
     col += 2;
     if (col == kAfterIndicatorColumns) {
-      flushQueue(a.queue, a.calcLine);
+      a.queue.flush(a.calcLine);
       queue(a);
       a.calcLine.blank(calc::kResulting);
       col = kFirstIndicatorColumn;
@@ -179,7 +179,7 @@ void compareRange(Analyser& a) {
     ++n;
     ++value;
     if (value > last) return;
-    flushQueue(a.queue, a.calcLine);
+    a.queue.flush(a.calcLine);
     a.calcLine.blank(calc::kComment);
   }
 }

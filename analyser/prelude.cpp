@@ -16,7 +16,7 @@ void queueEofReset(Analyser& a) {
   c.clear();
   c.set(calc::kOperation, "SETOF");
   c.set(calc::kHigh, a.slotOrBlank(a.pos.posCond + 1).get(1, 2));
-  queueLine(a.queue, c);
+  a.queue.queue(c);
 }
 
 // name LOKUP array USING index: the index starts at 1, and the array is
@@ -28,7 +28,7 @@ void queueLokupIndex(Analyser& a) {
   c.set(28, 33, "Z-ADD1");
   c.set(calc::kResult, index.get(1, 6));
   if (a.pos.posLength == a.pos.posUsing + 1) applyLengthToken(a);
-  queueLine(a.queue, c);
+  a.queue.queue(c);
 
   int arraySlot = a.pos.posLokup + 1;
   if (arraySlot > Analyser::kSlots) return;

@@ -17,13 +17,13 @@ std::string kindName(const Columns<2>& prefix) {
 
 }  // namespace
 
-void BlockTracker::recordDone(const LogicPass& p, const Origin& at) {
+void BlockTracker::recordDone(const LogicPass& p, const std::function<Origin()>& at) {
   int level = p.blocks.level;
   for (int lv = 2; lv <= level; ++lv) {
     const BlockEntry& e = p.blocks.blockStack[static_cast<std::size_t>(lv)];
     OpenBlock& o = open_[static_cast<std::size_t>(lv)];
     if (lv > level_ || o.prefix.text() != e.prefix.text() || o.labelBase != e.labelBase)
-      o = {at, e.prefix, e.labelBase};
+      o = {at(), e.prefix, e.labelBase};
   }
   level_ = level;
 }

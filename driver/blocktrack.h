@@ -5,6 +5,7 @@
 #pragma once
 
 #include <array>
+#include <functional>
 
 #include "driver/diagnostics.h"
 #include "logic/logicpass.h"
@@ -14,7 +15,7 @@ namespace krv {
 class BlockTracker {
  public:
   // The record that came from `at` has been handled.
-  void recordDone(const LogicPass& p, const Origin& at);
+  void recordDone(const LogicPass& p, const std::function<Origin()>& at);
   // The notes that go with phase two's error `number` (two digits), from
   // the blocks open before the record in error.
   void addNotes(int number, Diagnostics& d) const;

@@ -1,16 +1,19 @@
 // File mode: each FILE named on the command line translated to its own
 // output, up to -j of them side by side. Every check that concerns the
 // command line as a whole (output names, the library) is made before any
-// translation starts; the reports are shown in the order of the FILEs.
+// translation starts; the reports are shown in the order of the FILEs, each
+// as soon as the ones before it are.
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <atomic>
 #include <chrono>
 #include <climits>
+#include <condition_variable>
 #include <cstdio>
 #include <cstdlib>
 #include <map>
+#include <mutex>
 #include <set>
 #include <thread>
 
@@ -87,25 +90,37 @@ int runFiles(const Options& o) {
     return 2;
   }
 
+  // The workers take the FILEs in order; this thread shows each report as
+  // soon as it and every report before it are done.
   std::vector<FileResult> results(jobs.size());
+  std::vector<bool> done(jobs.size());
+  std::mutex m;
+  std::condition_variable finished;
   std::size_t workers = o.jobs > 0 ? static_cast<std::size_t>(o.jobs)
                                    : std::max(1u, std::thread::hardware_concurrency());
   workers = std::min(workers, jobs.size());
   std::atomic<std::size_t> nextJob{0};
   auto work = [&] {
-    for (std::size_t i; (i = nextJob++) < jobs.size();) results[i] = translateFile(jobs[i]);
+    for (std::size_t i; (i = nextJob++) < jobs.size();) {
+      FileResult r = translateFile(jobs[i]);
+      {
+        std::lock_guard<std::mutex> hold(m);
+        results[i] = std::move(r);
+        done[i] = true;
+      }
+      finished.notify_all();
+    }
   };
-  if (workers <= 1) {
-    work();
-  } else {
-    std::vector<std::thread> pool;
-    for (std::size_t w = 0; w < workers; ++w) pool.emplace_back(work);
-    for (std::thread& t : pool) t.join();
-  }
+  std::vector<std::thread> pool;
+  for (std::size_t w = 0; w < workers; ++w) pool.emplace_back(work);
 
   int failed = 0, withErrors = 0, errors = 0, stopped = 0;
   for (std::size_t i = 0; i < jobs.size(); ++i) {
-    FileResult& r = results[i];
+    {
+      std::unique_lock<std::mutex> hold(m);
+      finished.wait(hold, [&] { return done[i]; });
+    }
+    FileResult r = std::move(results[i]);
     std::string report = formatAll(jobs[i].source, r.diags);
     if (r.stopped) {
       ++stopped;
@@ -118,6 +133,7 @@ int runFiles(const Options& o) {
     withErrors += r.diags.errors > 0;
     errors += r.diags.errors;
   }
+  for (std::thread& t : pool) t.join();
   if (jobs.size() > 1) {
     double seconds =
         std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();

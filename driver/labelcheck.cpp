@@ -22,7 +22,7 @@ struct Definition {
 
 }  // namespace
 
-void LabelCheck::line(std::string_view text, const Origin& at) {
+void LabelCheck::line(std::string_view text, const std::function<Origin()>& at) {
   if (data_ || text.compare(0, 2, "**") == 0) {
     data_ = true;
     return;
@@ -31,12 +31,12 @@ void LabelCheck::line(std::string_view text, const Origin& at) {
   std::string_view op = cols(text, 28, 32);
   if (op == "GOTO") {
     uses_.push_back({false, std::string(cols(text, 33, 42))});
-    at_.push(at);
+    at_.push(at());
   } else if (op == "TAG" || op == "ENDSR") {
     std::string_view name = cols(text, 18, 27);
     if (name.empty()) return;
     uses_.push_back({true, std::string(name)});
-    at_.push(at);
+    at_.push(at());
   }
 }
 

@@ -5,6 +5,7 @@
 // here each such problem becomes an error at the source line it came from.
 #pragma once
 
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -20,7 +21,8 @@ class LabelCheck {
   // Each line of the translated program, in order, with where it came
   // from. Only its labels are kept; from the compile-time data on (the
   // first line beginning "**") lines are data and not looked at.
-  void line(std::string_view text, const Origin& at);
+  // `at` is asked only for a line that uses a label.
+  void line(std::string_view text, const std::function<Origin()>& at);
   // The problems found, as errors.
   void report(Diagnostics& diags) const;
 

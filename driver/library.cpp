@@ -2,6 +2,7 @@
 
 #include <unistd.h>
 
+#include <cctype>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
@@ -22,6 +23,14 @@ constexpr int kKeyStart = 80, kKeyLength = 12;
 
 bool endsWith(const std::string& s, std::string_view tail) {
   return s.size() > tail.size() && s.compare(s.size() - tail.size(), tail.size(), tail) == 0;
+}
+
+bool endsWithAnyCase(const std::string& s, std::string_view tail) {
+  if (s.size() <= tail.size()) return false;
+  for (std::size_t i = 0; i < tail.size(); ++i)
+    if (std::tolower(static_cast<unsigned char>(s[s.size() - tail.size() + i])) != tail[i])
+      return false;
+  return true;
 }
 
 std::string paddedKey(std::string_view key) {
@@ -49,6 +58,9 @@ std::string LibrarySetup::prepare(const std::string* path) {
     name_ = base_;
   } else if (::access((*path + ".DBF").c_str(), F_OK) == 0) {
     base_ = name_ = *path;
+  } else if (endsWithAnyCase(*path, ".dbf") || endsWithAnyCase(*path, ".ndx")) {
+    // A pair is found by the names its files have on disk, in capitals.
+    return *path + ": a member library's files are named NAME.DBF and NAME.NDX";
   } else {
     return loadText(*path);
   }

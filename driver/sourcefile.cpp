@@ -78,7 +78,7 @@ SourceProblem SourceFile::load(const std::string& path) {
     std::size_t lf = bytes_.find('\n', at);
     std::size_t stop = lf == std::string::npos ? end_ : lf;
     std::size_t length = stop - at;
-    if (lf != std::string::npos && length > 0 && bytes_[stop - 1] == '\r') --length;
+    if (length > 0 && bytes_[stop - 1] == '\r') --length;
     if (std::memchr(bytes_.data() + at, '\0', stop - at))
       return {line, "not a text file (it holds a NUL byte)"};
     if (length > static_cast<std::size_t>(kRecordLength))
@@ -94,7 +94,7 @@ bool SourceFile::next(Record& record) {
   std::size_t lf = bytes_.find('\n', pos_);
   std::size_t stop = lf == std::string::npos || lf > end_ ? end_ : lf;
   std::size_t length = stop - pos_;
-  if (stop == lf && length > 0 && bytes_[stop - 1] == '\r') --length;
+  if (length > 0 && bytes_[stop - 1] == '\r') --length;
   record = Record(std::string_view(bytes_).substr(pos_, length));
   pos_ = stop + 1;
   return true;

@@ -2,7 +2,8 @@
 // CR LF, as the passes read them, or with LF alone, as Linux editors write
 // them: each LF ends a line and a CR just before it is dropped. A single
 // Ctrl-Z after the last line end is the end of the file, as for the passes;
-// a last line without any line end is still a line.
+// a last line without any line end is still a line (a CR that ends the
+// file is taken as the start of its lost line end).
 //
 // The file is read whole before the translation starts, so a source that
 // cannot be used (not a regular file, a NUL byte, a line longer than a

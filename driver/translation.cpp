@@ -16,6 +16,11 @@
 
 namespace krv {
 
+std::string Translation::placeKey(const Origin& at, int number) {
+  return std::to_string(at.line) + "/" + at.member + "/" + std::to_string(at.memberLine) + "/" +
+         std::to_string(number);
+}
+
 Origin Translation::originOf(const ScanState& s) {
   Origin at;
   at.line = s.pass.recordsRead;
@@ -31,17 +36,22 @@ void Translation::watchScan(ScanState& s) {
     Origin at = originOf(s);
     if (sourceRecord != at.line) at = Origin{sourceRecord, {}, 0};
     diags.error(at, 100 + number);
+    if (number >= 1 && number <= 9) analysed_.insert(placeKey(at, number));
   };
 }
 
 void Translation::watchLogic(LogicPass& p, std::function<Origin()> current) {
   p.errorObserver = [this, current](int number) {
-    diags.error(current(), 200 + number);
+    Origin at = current();
+    // A statement in which phase one's analysis found an error still goes to
+    // phase two, whose analysis finds the same error again: one fault, said once.
+    if (analysed_.count(placeKey(at, number))) return;
+    diags.error(at, 200 + number);
     blocks_.addNotes(number, diags);
   };
-  p.recordDone = [this, &p, current] { blocks_.recordDone(p, current()); };
+  p.recordDone = [this, &p, current] { blocks_.recordDone(p, current); };
   p.output = [this, current, inner = std::move(p.output)](std::string_view line) {
-    labels_.line(line, current());
+    labels_.line(line, current);
     if (inner) inner(line);
   };
 }

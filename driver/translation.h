@@ -6,6 +6,7 @@
 
 #include <functional>
 #include <string>
+#include <unordered_set>
 #include <vector>
 
 #include "driver/blocktrack.h"
@@ -33,7 +34,10 @@ class Translation {
   Diagnostics diags;
 
  private:
+  static std::string placeKey(const Origin& at, int number);
+
   BlockTracker blocks_;
+  std::unordered_set<std::string> analysed_;  // the analyser's errors phase one reported
   LabelCheck labels_;
 };
 

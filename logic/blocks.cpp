@@ -41,12 +41,11 @@ namespace {
 // before it; a text that is no operation is error 14.
 void queueOperation(LogicPass& p, std::string_view text) {
   Analyser& a = p.analyser;
-  a.stmtLine.set(8, 80, text);
+  StmtLine line = a.stmtLine;
+  line.set(8, 80, text);
   a.blockVerb = false;
   a.continuesNext = false;
-  a.isContinuation = false;
-  a.analyseMark = true;
-  analyseStatement(a);
+  analyseStatement(a, {.line = line});
   queueOperationPrelude(a);
   a.opStart = 1;
   a.calcLine.clear();
@@ -180,8 +179,7 @@ void closeBlock(LogicPass& p) {
 }
 
 void takeBack(LogicPass& p) {
-  p.queue.queueMode = 1;
-  flushQueue(p.queue, p.analyser.calcLine);
+  p.queue.takeBack(p.analyser.calcLine);
 }
 
 void emitCodes(LogicPass& p, std::string_view c1Text, std::string_view c2Text,
@@ -217,7 +215,7 @@ void emitCodes(LogicPass& p, std::string_view c1Text, std::string_view c2Text,
       line.set(calc::kComment, r.comment.text());
       commentUsed = true;
     }
-    queueLine(p.queue, line);
+    p.queue.queue(line);
   }
   if (c2 == 'W') {
     CalcLine line;
@@ -225,14 +223,14 @@ void emitCodes(LogicPass& p, std::string_view c1Text, std::string_view c2Text,
     line.set(33, 38, second.text());
     line.set(calc::kComment, r.comment.text());
     commentUsed = true;
-    queueLine(p.queue, line);
+    p.queue.queue(line);
   }
   if (!r.secondCode.isBlank()) {
     CalcLine line;
     line.set(18, 23, tag.text());
     line.set(calc::kOperation, "TAG  ");
     if (!commentUsed) line.set(calc::kComment, r.comment.text());
-    queueLine(p.queue, line);
+    p.queue.queue(line);
   }
   if (embeddedPending(p) && !p.driver.firstEmitDone) queueEmbedded(p);
   p.driver.firstEmitDone = true;

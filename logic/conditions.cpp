@@ -123,7 +123,7 @@ void translateCondition(LogicPass& p, std::string_view comment) {
   CalcLine& line = a.calcLine;
   CondMode mode = p.cond.mode;
   p.cond.mode = CondMode::Queue;
-  int firstQueued = p.queue.queueCount;
+  int firstQueued = p.queue.mark();
   bool continuation = p.driver.isContinuation;
   std::uint8_t previous = a.condFlags;
 
@@ -159,7 +159,7 @@ void translateCondition(LogicPass& p, std::string_view comment) {
       if (!text.isBlank(4, 9)) p.cond.compound = true;
       if (k.posAnd != 0) a.condFlags |= cond::kAndFollows;
       line.set(calc::kIndicators, text.text());
-      queueLine(p.queue, line);
+      p.queue.queue(line);
       a.indicatorPlaced = true;
       break;
     }
@@ -171,7 +171,7 @@ void translateCondition(LogicPass& p, std::string_view comment) {
       a.falseCondText = toggled(a.trueCondText);
       if (k.posAnd != 0) a.condFlags |= cond::kAndFollows;
       line.set(calc::kIndicators, a.trueCondText.text());
-      queueLine(p.queue, line);
+      p.queue.queue(line);
       a.indicatorPlaced = true;
       p.cond.firstOperation = Columns<80>(joinText("SETON ", indicator));
       break;
@@ -203,7 +203,7 @@ void translateCondition(LogicPass& p, std::string_view comment) {
       }
       line.set(calc::kOperation, "SETOF");
       line.set(calc::kHigh, keywordIndicator(a).text());
-      queueLine(p.queue, line);
+      p.queue.queue(line);
       a.opStart = k.posRead;
       buildOperationLine(a);
       break;
@@ -216,12 +216,12 @@ void translateCondition(LogicPass& p, std::string_view comment) {
       if (k.posUsing != 0) {
         line.set(28, 33, "Z-ADD1");
         line.set(calc::kResult, a.slotOrBlank(k.posUsing).get(1, 6));
-        queueLine(p.queue, line);
+        p.queue.queue(line);
       }
       a.opStart = k.posLokup - 1;
       buildOperationLine(a);
-      if (k.posUsing != 0 && p.queue.queueCount > firstQueued) {
-        CalcLine& built = p.queue.entry(p.queue.queueCount);
+      if (k.posUsing != 0 && p.queue.queuedSince(firstQueued) > 0) {
+        CalcLine& built = p.queue.sinceMark(firstQueued, p.queue.queuedSince(firstQueued));
         std::string arrayIndex(a.slotOrBlank(k.posLokup + 1).trimmed());
         arrayIndex += ',';
         arrayIndex += a.slotOrBlank(k.posUsing).trimmed();
@@ -250,7 +250,7 @@ void translateCondition(LogicPass& p, std::string_view comment) {
   if (!indicatorForm && a.opAttributes.isBlank() && mode != CondMode::Select) p.errors.record(50);
   placeFirstOperation(p);
 
-  int produced = p.queue.queueCount - firstQueued;
+  int produced = p.queue.queuedSince(firstQueued);
   if (mode == CondMode::Store) {
     BlockState& b = p.blocks;
     for (int i = 1; i <= produced; ++i) {
@@ -262,7 +262,7 @@ void translateCondition(LogicPass& p, std::string_view comment) {
         p.errors.record(61);
         break;
       }
-      CalcLine stored = p.queue.entry(firstQueued + i);
+      CalcLine stored = p.queue.sinceMark(firstQueued, i);
       unsigned char flag = 0;
       if (i < produced || a.continuesNext) flag |= stored::kContinues;
       if (p.cond.compound) flag |= stored::kCompound;
@@ -272,9 +272,9 @@ void translateCondition(LogicPass& p, std::string_view comment) {
       b.condLineTable[static_cast<std::size_t>(b.nextCondLine)] = stored;
       ++b.nextCondLine;
     }
-    p.queue.queueCount = firstQueued;
+    p.queue.rollBack(firstQueued);
   } else if (mode == CondMode::Select) {
-    p.queue.queueCount = firstQueued;
+    p.queue.rollBack(firstQueued);
   }
 }
 
@@ -297,7 +297,7 @@ bool reemitCondition(LogicPass& p, int first, int overrunError) {
     // The line stays the work line, so a compound GOTO after it copies the
     // columns of this condition and not those of an earlier one.
     a.calcLine = line;
-    queueLine(p.queue, a.calcLine);
+    p.queue.queue(a.calcLine);
     if ((flag & stored::kContinues) == 0) {
       p.cond.compound = (flag & stored::kCompound) != 0;
       p.cond.indicator = (flag & stored::kIndicator) != 0;
@@ -309,8 +309,8 @@ bool reemitCondition(LogicPass& p, int first, int overrunError) {
 }
 
 void makeQueueRoom(LogicPass& p) {
-  if (p.queue.queueCount >= LineQueue::kSize - 3 && !p.errors.errorSet)
-    flushQueue(p.queue, p.analyser.calcLine);
+  if (p.queue.count() >= LineQueue::kSize - 3 && !p.errors.errorSet)
+    p.queue.flush(p.analyser.calcLine);
 }
 
 }  // namespace krv

@@ -86,24 +86,20 @@ void doStatement(LogicPass& p) {
       start.set(calc::kLength, "  5");
       start.put(calc::kDecimals, '0');
     }
-    queueLine(p.queue, start);
+    p.queue.queue(start);
   }
   emitCodes(p, "", " 2", "DO");
   if (counted) {
-    CalcLine& add = p.queue.heldLines[0];
-    CalcLine& comp = p.queue.heldLines[1];
-    add.clear();
+    CalcLine add, comp;
     add.set(calc::kFactor1, counter);
     add.set(calc::kOperation, "ADD");
     add.set(calc::kFactor2, step);
     add.set(calc::kResult, counter);
-    comp.clear();
     comp.set(calc::kFactor1, counter);
     comp.set(calc::kOperation, "COMP");
     comp.set(calc::kFactor2, limit);
     comp.set(step[0] == '-' ? calc::kLow : calc::kHigh, a.workIndicator.text());
-    p.queue.queueMode = 2;
-    queueLine(p.queue, a.calcLine);
+    p.queue.queueTwo(add, comp);
     // The counter's test borrows the condition texts for its GOTO; an UNTIL
     // condition that goes on in the next record still needs its own.
     Columns<9> untilTrue = a.trueCondText, untilFalse = a.falseCondText;
@@ -146,7 +142,7 @@ void enddoStatement(LogicPass& p) {
       CalcLine tag;
       tag.set(18, 23, e.testLabel.text());
       tag.set(calc::kOperation, "TAG  ");
-      queueLine(p.queue, tag);
+      p.queue.queue(tag);
     }
     reemitCondition(p, e.savedNextCondLine, 41);
     if (conditionIsIndicator(p) && p.cond.compound) {

@@ -63,12 +63,7 @@ void classify(LogicPass& p) {
 bool statementRecord(LogicPass& p) {
   Analyser& a = p.analyser;
   DriverState& d = p.driver;
-  a.stmtLine = StmtLine(p.record.text());
-  a.analyseMark = true;
-  a.shortStart = false;
-  a.firstTokenOnly = false;
-  a.isContinuation = d.isContinuation;
-  analyseStatement(a);
+  analyseStatement(a, {.line = StmtLine(p.record.text()), .isContinuation = d.isContinuation});
   if (a.continuesNext && a.pos.posAndDo != 0) {
     p.errors.record(13);
     return false;
@@ -107,7 +102,7 @@ bool statementRecord(LogicPass& p) {
     if (code != "IF" && code != "EI" && code != "EX" && code != "DO" && code != "CS")
       p.errors.record(9);
   }
-  if (!p.errors.errorSet) flushQueue(p.queue, a.calcLine);
+  if (!p.errors.errorSet) p.queue.flush(a.calcLine);
   return true;
 }
 
@@ -182,7 +177,7 @@ void LogicPass::handleRecord(const Record& input) {
   }
 
   if (errors.errorSet) {
-    queue.queueCount = 0;
+    queue.discard();
     writeScreenError(*this, record, errors.errorNumber);
     writeCopied(*this, record);
     writeErrorLine(*this, record.get(1, 4), errors.errorNumber);

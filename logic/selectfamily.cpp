@@ -108,7 +108,7 @@ void selectStatement(LogicPass& p) {
     op.set(calc::kLow, b.workIndicator2.text());
     op.set(calc::kEqual, b.workIndicator3.text());
     op.set(calc::kComment, "SELECT");
-    queueLine(p.queue, op);
+    p.queue.queue(op);
     const Columns<2>* indicators[] = {&a.workIndicator, &b.workIndicator2, &b.workIndicator3};
     const char* codes[] = {"T2", "T3", "T4"};
     const char* keys[] = {"HI", "LO", "EQ"};
@@ -192,7 +192,7 @@ void caseStatement(LogicPass& p) {
     }
     emitCodes(p, "", " M", comment);
     // The TAG is written at once; the condition is kept for the branch table.
-    if (!p.errors.errorSet) flushQueue(p.queue, a.calcLine);
+    if (!p.errors.errorSet) p.queue.flush(a.calcLine);
     storeCase(p, digitField(static_cast<unsigned long>(p.blocks.nextCondLine), 3), label(p, 4),
               true);
     p.cond.mode = CondMode::Store;
@@ -253,7 +253,7 @@ void endselStatement(LogicPass& p) {
         line.set(calc::kIndicators, c.key.get(1, 9));
         line.set(calc::kOperation, "GOTO ");
         line.set(33, 38, c.label.text());
-        queueLine(p.queue, line);
+        p.queue.queue(line);
       } else {
         int first = e.savedNextCondLine;
         if (first < 1 || first >= b.nextCondLine) {
@@ -265,7 +265,7 @@ void endselStatement(LogicPass& p) {
         line.put(6, 'C');
         line.set(calc::kFactor2, c.key.text());
         line.blank(calc::kComment);
-        queueLine(p.queue, line);
+        p.queue.queue(line);
         p.emit.handedLabel = c.label;
         p.cond.compound = false;
         emitCodes(p, "T ", "");

@@ -95,9 +95,15 @@ class Columns {
 
   Columns() { c_.fill(' '); }
   // The text from column 1, cut to N or padded with blanks.
-  explicit Columns(std::string_view text) : Columns() {
-    // Already blank: only the text goes in, no padding of its own length.
-    if (!text.empty()) std::memcpy(c_.data(), text.data(), text.size() < N ? text.size() : N);
+  explicit Columns(std::string_view text) {
+    // A text that fills the record is one copy of constant size; a shorter
+    // one goes over blanks, with no padding of its own length.
+    if (text.size() >= N) {
+      std::memcpy(c_.data(), text.data(), N);
+      return;
+    }
+    c_.fill(' ');
+    if (!text.empty()) std::memcpy(c_.data(), text.data(), text.size());
   }
 
   char at(int col) const {

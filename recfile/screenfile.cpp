@@ -1,5 +1,8 @@
 #include "recfile/screenfile.h"
 
+#include <algorithm>
+#include <cstring>
+
 #include "platform/terminal.h"
 #include "recfile/columns.h"
 
@@ -21,18 +24,33 @@ ScreenFile::~ScreenFile() {
   flush();
 }
 
+// The bytes go into buffer_ in place, after its first used_ bytes; it is
+// sized once to a flush and a line, so that the progress line written for
+// every record is one copy and a store or two.
+void ScreenFile::put(std::string_view bytes) {
+  if (buffer_.size() - used_ < bytes.size())
+    buffer_.resize(std::max(used_ + bytes.size(), kFlushAt + 2 * kLineLength));
+  if (!bytes.empty()) std::memcpy(buffer_.data() + used_, bytes.data(), bytes.size());
+  used_ += bytes.size();
+}
+
+void ScreenFile::put(char c) {
+  if (buffer_.size() == used_) buffer_.resize(std::max(used_ + 1, kFlushAt + 2 * kLineLength));
+  buffer_[used_++] = c;
+}
+
 void ScreenFile::append(std::string_view text, bool progress) {
-  buffer_.append(text);
+  put(text);
   // On a terminal the cursor is still on the last progress line: clear
   // what is left of a longer one to the end of the row.
-  if (terminal_ && onProgressLine_ && progressShown_ > text.size()) buffer_.append("\x1b[K");
+  if (terminal_ && onProgressLine_ && progressShown_ > text.size()) put("\x1b[K");
   onProgressLine_ = progress;
   progressShown_ = text.size();
-  buffer_.push_back('\r');
-  if (!progress) buffer_.push_back('\n');
-  if (buffer_.size() >= kFlushAt) {
-    platform::writeAll(fd_, buffer_);
-    buffer_.clear();
+  put('\r');
+  if (!progress) put('\n');
+  if (used_ >= kFlushAt) {
+    platform::writeAll(fd_, std::string_view(buffer_.data(), used_));
+    used_ = 0;
   }
 }
 
@@ -66,14 +84,14 @@ void ScreenFile::writeRaw(std::string_view bytes) {
     append(heldProgress_, true);
     heldProgress_.clear();
   }
-  buffer_.append(bytes);
+  put(bytes);
   onProgressLine_ = false;  // the halt prompt has moved the cursor and cleared its rows
 }
 
 void ScreenFile::endRun(std::string_view summary) {
   if (!terminal_) return;
   flush();
-  if (onProgressLine_) buffer_.push_back('\n');
+  if (onProgressLine_) put('\n');
   onProgressLine_ = false;
   append(screenText(summary), false);
   flush();
@@ -84,8 +102,8 @@ void ScreenFile::flush() {
     append(heldProgress_, true);
     heldProgress_.clear();
   }
-  if (!buffer_.empty()) platform::writeAll(fd_, buffer_);
-  buffer_.clear();
+  if (used_ > 0) platform::writeAll(fd_, std::string_view(buffer_.data(), used_));
+  used_ = 0;
 }
 
 std::string passSummary(std::string_view program, long recordsRead, long linesWritten,

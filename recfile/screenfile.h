@@ -48,9 +48,12 @@ class ScreenFile {
 
  private:
   void append(std::string_view text, bool progress);
+  void put(std::string_view bytes);
+  void put(char c);
   int fd_;
   bool terminal_;                  // standard output is a terminal
-  std::string buffer_;             // bytes not yet written
+  std::string buffer_;             // its first used_ bytes are not yet written
+  std::size_t used_ = 0;           // bytes of buffer_ in use
   std::string heldProgress_;       // a coalesced progress line not yet shown
   bool onProgressLine_ = false;    // the cursor is on a progress line (ended by CR only)
   std::size_t progressShown_ = 0;  // that line's length

@@ -70,7 +70,7 @@ void begsrDirective(ScanState& s) {
   c.clear();
   c.set(calc::kFactor1, a.slot(1).text());
   c.set(calc::kOperation, "BEGSR");
-  emitLine(s);
+  emitLine(s, c);
   if (a.pos.posSave == 0) return;
 
   // The save field: the subroutine name with X at its first blank, at most
@@ -93,7 +93,7 @@ void begsrDirective(ScanState& s) {
   c.set(33, 42, "'01234567'");
   c.set(calc::kResult, d.saveField.text());
   c.put(51, '1');
-  emitLine(s);
+  emitLine(s, c);
 
   // Then one BITON per saved indicator; columns 5-8 stay as emitLine left them.
   c.put(32, 'N');
@@ -109,7 +109,7 @@ void begsrDirective(ScanState& s) {
     d.savedInds[static_cast<std::size_t>(k - 1)].set(1, 2, t.get(1, 2));
     c.set(10, 11, t.get(1, 2));
     putBit(c, k - 1);
-    emitLine(s);
+    emitLine(s, c);
   }
 }
 
@@ -124,14 +124,14 @@ void endsrDirective(ScanState& s) {
     c.clear();
     c.set(calc::kFactor1, label.text());
     c.set(calc::kOperation, "ENDSR");
-    emitLine(s);
+    emitLine(s, c);
     return;
   }
   if (!label.isBlank()) {
     c.clear();
     c.set(calc::kFactor1, label.text());
     c.set(calc::kOperation, "TAG  ");
-    emitLine(s);
+    emitLine(s, c);
   }
   // Each saved indicator comes back from its bit of the save field.
   c.clear();
@@ -142,18 +142,17 @@ void endsrDirective(ScanState& s) {
     if (ind.isBlank()) break;
     putBit(c, k);
     c.set(calc::kEqual, ind.text());
-    emitLine(s);
+    emitLine(s, c);
   }
   c.clear();
   c.set(calc::kOperation, "ENDSR");
-  emitLine(s);  // which empties the saved indicators
+  emitLine(s, c);  // which empties the saved indicators
 }
 
 void fieldDirective(ScanState& s) {
   Analyser& a = s.analyser;
   DirectiveState& d = s.directives;
   StmtLine& line = a.stmtLine;
-  a.analyseMark = false;  // the field line is passed on as an ordinary line
   line.clear();
   line.put(6, s.lines.specType);
 
@@ -186,7 +185,7 @@ void fieldDirective(ScanState& s) {
     line.put(44, a.slot(6).at(1));
     if (prefix != ' ' && !isBlankChar(line.at(35))) line.put(32, prefix);
   }
-  emitLine(s);  // which takes the field's end position as the new endPos
+  passLine(s);  // which takes the field's end position as the new endPos
 }
 
 void mendDirective(ScanState& s) {

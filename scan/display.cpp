@@ -36,7 +36,7 @@ void reportError(ScanState& s) {
   if (s.errorObserver) s.errorObserver(number, s.pass.recordsRead);
   writeErrorLines(s.screen, s.pass.errorText.text(), number);
   s.writeSource(s.analyser.stmtLine);
-  s.writeRecord(errorForm(s.pass.errorForm, number, s.pass.lineNumber, s.lines.ctlLevel.text()));
+  s.writeErrorLine(number, s.pass.lineNumber);
 }
 
 }  // namespace krv

@@ -66,8 +66,7 @@ void finalWrite(ScanState& s) {
   s.writeSource(line);
 }
 
-void emitGenerated(ScanState& s) {
-  CalcLine& c = s.analyser.calcLine;
+void emitGenerated(ScanState& s, CalcLine& c) {
   if (c.at(7) != kCommentMark) applyOperationRules(s, c, true);
   prepareGenerated(s, c);
   s.writeGenerated(c);
@@ -134,11 +133,13 @@ void substitutePgmIdAndDate(char* line, int length, int from, const LineState& l
   }
 }
 
-void emitLine(ScanState& s) {
+void emitLine(ScanState& s, CalcLine& line) {
+  emitGenerated(s, line);
+}
+
+void passLine(ScanState& s) {
   if (s.pass.dataSection) {
     finalWrite(s);
-  } else if (s.analyser.analyseMark) {
-    emitGenerated(s);
   } else {
     emitOrdinary(s);
   }

@@ -29,10 +29,14 @@ struct LineState {
   Columns<2> ctlLevel;        // control level given to generated lines; blank at start
 };
 
-// Writes the line in hand: with analyseMark on the analyser's calcLine (a
-// generated calculation line), else stmtLine (an ordinary line). Writes one
-// record, two for a labelled ENDSR.
-void emitLine(ScanState& s);
+// Writes a generated calculation line: the line handed is completed in
+// place (columns 5-8, the operation's rules, &PGMID and &CDATE) and written,
+// as one record, two for a labelled ENDSR. The line queue's writer.
+void emitLine(ScanState& s, CalcLine& line);
+
+// Writes the ordinary line in stmtLine through the pass-through fix-ups; in
+// the table section, as it stands.
+void passLine(ScanState& s);
 
 // Puts programId or runDate over the first "&" at or after column `from`
 // when PGMID or CDATE follows it; only that first "&" is looked at.

@@ -73,9 +73,7 @@ void fillParameters(const Analyser& a, Params& params, bool copy) {
 
 // The defaults of the prototype whose analysis is in the analyser: they fill
 // the slots the call left blank ("*" is not blank: it keeps a slot empty).
-void takeDefaults(ScanState& s) {
-  const Analyser& a = s.analyser;
-  MemberState& m = s.members;
+void takeDefaults(MemberState& m, const Analyser& a) {
   int from = a.pos.posUsing > 0 ? a.pos.posUsing : (a.tokenCount > 2 ? 3 : 0);
   if (from > 0) {
     int k = 0;
@@ -91,7 +89,7 @@ void takeDefaults(ScanState& s) {
     m.selectType = a.slotOrBlank(a.pos.posSelect).at(1);
 }
 
-// The prototype: the first of records 0001-0004 with "+" in column 5; when
+// The prototype: the first of records 0001-0004 marked as a statement; when
 // it is a MACRO line its defaults are taken.
 void prototypeDefaults(ScanState& s) {
   Analyser& a = s.analyser;
@@ -100,25 +98,13 @@ void prototypeDefaults(ScanState& s) {
   for (int n = 1; n <= 4; ++n) {
     if (!readRecord(s, m.memberName, n, record)) return;
     if (endsMember(record, m.memberName, true)) return;
-    if (record[4] != '+') continue;
-    // The analysis of the prototype is the call's business only: the line
-    // and the flags the pass goes on with are kept.
-    StmtLine aside = a.stmtLine;
-    bool mark = a.analyseMark, shortStart = a.shortStart, firstOnly = a.firstTokenOnly;
-    bool continuation = a.isContinuation, continues = a.continuesNext;
-    a.stmtLine.set(1, 80, std::string_view(record).substr(0, 80));
-    a.analyseMark = true;
-    a.shortStart = false;
-    a.firstTokenOnly = false;
-    a.isContinuation = false;
-    analyseStatement(a);
-    if (tokenIs(a.slot(2), "MACRO")) takeDefaults(s);
-    a.stmtLine = aside;
-    a.analyseMark = mark;
-    a.shortStart = shortStart;
-    a.firstTokenOnly = firstOnly;
-    a.isContinuation = continuation;
-    a.continuesNext = continues;
+    StmtLine line(std::string_view(record).substr(0, 80));
+    if (!hasStatementMark(line)) continue;
+    // The analysis of the prototype is the call's business only: it runs
+    // on an analyser of its own, and the pass's line and flags stay.
+    Analyser prototype(a);
+    analyseStatement(prototype, {.line = line});
+    if (tokenIs(prototype.slot(2), "MACRO")) takeDefaults(m, prototype);
     return;
   }
 }
@@ -292,7 +278,8 @@ void substituteParameters(StmtLine& line, const Params& params, int start) {
 }
 
 void applyPrefix(StmtLine& line, char prefixChar, char formType) {
-  if (line.at(6) == 'A' || line.at(5) == '+' || isBlankChar(prefixChar) || !isBlankChar(line.at(7)))
+  if (line.at(6) == 'A' || hasStatementMark(line) || isBlankChar(prefixChar) ||
+      !isBlankChar(line.at(7)))
     return;
   if (formType == 'I' && !isBlankChar(line.at(56))) line.put(53, prefixChar);
   // The head of a repeated output group names no field: its GEN and repeat
@@ -327,7 +314,7 @@ void startDefinition(ScanState& s) {
 }
 
 void applyPrototypeDefaults(ScanState& s) {
-  takeDefaults(s);
+  takeDefaults(s.members, s.analyser);
 }
 
 void storeDefinitionLine(ScanState& s) {
@@ -343,14 +330,17 @@ void storeDefinitionLine(ScanState& s) {
     p.defineMode = false;
     return;
   }
-  bool continues = a.continuesNext;
-  a.analyseMark = true;
-  a.firstTokenOnly = true;
-  a.shortStart = dataLine;
-  analyseStatement(a);
-  a.continuesNext = continues;
+  // Only the first word matters here (MEND or not), and a definition line
+  // opens no condition for the pass: it is looked at by an analyser of its
+  // own, which keeps the line as the analysis leaves it.
+  Analyser body(a);
+  analyseStatement(body, {.line = line,
+                          .shortStart = dataLine,
+                          .isContinuation = a.isContinuation,
+                          .firstTokenOnly = true});
+  line = body.stmtLine;
   ++p.memberSeq;
-  bool mend = tokenIs(a.slot(1), "MEND");
+  bool mend = tokenIs(body.slot(1), "MEND");
   if (mend) p.defineMode = false;
   // A member holds at most 9999 records; lines beyond are not stored, so
   // that a number counting round cannot overwrite the member's first lines.
@@ -381,7 +371,7 @@ void closeOpenDefinition(ScanState& s) {
   if (s.errorObserver) s.errorObserver(12, m.definedRecord);
   writeErrorLines(s.screen, m.definedText.text(), 12);
   s.writeSource(echo);
-  s.writeRecord(errorForm(p.errorForm, 12, m.definedLine, s.lines.ctlLevel.text()));
+  s.writeErrorLine(12, m.definedLine);
 }
 
 void setUpCall(ScanState& s) {

@@ -53,7 +53,7 @@ void expandGroup(ScanState& s) {
       // blank, which the RPG II compiler rejects at that line.
       field.endPosition = g.runningEnd >= 0 && g.runningEnd <= 9999 ? g.runningEnd : 0;
       field.constant = entry.constant;
-      s.writeRecord(generatedOutputForm(field, s.pass.lineNumber));
+      s.writeGroupField(field);
     }
   }
   g.entryCount = 0;

@@ -21,7 +21,7 @@ bool isDataLine(const StmtLine& line) {
 // The error report of a line: what was queued for it is dropped; the echo
 // has column 5 blank, except on a "**" line.
 void reportLineError(ScanState& s, bool dataLine) {
-  s.queue.queueCount = 0;
+  s.queue.discard();
   if (!dataLine) s.analyser.stmtLine.put(5, ' ');
   reportError(s);
   s.errors.clear();
@@ -60,16 +60,18 @@ void processLine(ScanState& s) {
   p.directiveFound = false;
 
   bool dataLine = isDataLine(line);
-  a.analyseMark = line.at(5) == '+' || line.at(8) == '+';
+  // A statement asks for analysis by its "+"; in the table section only a
+  // copy request does.
+  bool mark = hasStatementMark(line);
   p.isCalc = line.at(6) == 'C';
   if (p.dataSection) {
-    a.analyseMark = false;
+    mark = false;
     p.isCalc = false;
   }
-  if (dataLine) a.analyseMark = p.sourceCopyRequest;
+  if (dataLine) mark = p.sourceCopyRequest;
   if (line.at(6) == 'H') s.lines.programId.set(1, 6, line.get(stmt::kProgramId));
 
-  if (!a.analyseMark && a.isContinuation) {
+  if (!mark && a.isContinuation) {
     if (line.at(7) == '*') {
       a.continuesNext = true;  // comment lines may stand between the lines of a condition
     } else {
@@ -78,15 +80,17 @@ void processLine(ScanState& s) {
       return;
     }
   }
-  if (!a.analyseMark && !dataLine) {
-    emitLine(s);
+  if (!mark && !dataLine) {
+    passLine(s);
     endLine(s, dataLine);
     return;
   }
 
-  a.shortStart = dataLine;
-  a.firstTokenOnly = p.defineMode;
-  analyseStatement(a);
+  analyseStatement(a, {.line = a.stmtLine,
+                       .analyseMark = mark,
+                       .shortStart = dataLine,
+                       .isContinuation = a.isContinuation,
+                       .firstTokenOnly = p.defineMode});
   if (a.continuesNext && a.pos.posAndDo > 0) {
     s.errors.record(15);
     reportLineError(s, dataLine);
@@ -96,8 +100,8 @@ void processLine(ScanState& s) {
   if (dataLine && !p.directiveFound) {
     // Only a copy request is carried out on a "**" line; whatever the
     // analysis queued for its words is no line of the program.
-    s.queue.queueCount = 0;
-    emitLine(s);
+    s.queue.discard();
+    passLine(s);
     endLine(s, dataLine);
     return;
   }
@@ -105,10 +109,10 @@ void processLine(ScanState& s) {
     // Structured statements go on unchanged for phase two, which makes their
     // lines; whatever was queued for them is dropped.
     s.writeSource(line, true);
-    s.queue.queueCount = 0;
+    s.queue.discard();
   }
   if (p.directiveFound) dispatchDirective(s);
-  if (!s.errors.errorSet) flushQueue(s.queue, a.calcLine);
+  if (!s.errors.errorSet) s.queue.flush(a.calcLine);
   endLine(s, dataLine);
 }
 

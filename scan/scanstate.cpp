@@ -12,7 +12,7 @@ RecordKind recordKind(const StmtLine& line) {
 }
 
 ScanState::ScanState(ScreenFile& console, RecordSink sink, MemberReader reader, MemberWriter writer)
-    : queue(errors, [this](CalcLine&) { emitLine(*this); }),
+    : queue(errors, [this](CalcLine& line) { emitLine(*this, line); }),
       analyser(errors, queue),
       screen(console),
       writeRecord(std::move(sink)),
@@ -35,6 +35,14 @@ void ScanState::writeSource(const StmtLine& line, bool blockStatement) {
 
 void ScanState::writeGenerated(const CalcLine& line) {
   writeRecord(generatedForm(line, context(false)));
+}
+
+void ScanState::writeErrorLine(int number, int lineNumber) {
+  writeRecord(errorForm(pass.errorForm, number, lineNumber, lines.ctlLevel.text()));
+}
+
+void ScanState::writeGroupField(const OutputFieldLine& field) {
+  writeRecord(generatedOutputForm(field, pass.lineNumber));
 }
 
 }  // namespace krv

@@ -3,7 +3,8 @@
 // the state of each step (pass-through fix-ups, directives, library
 // subroutines, members, output groups). The steps take it by reference.
 //
-// The state knows nothing of files: records go out through `writeRecord`,
+// The state knows nothing of files: records go out through `writeRecord`
+// (only by way of the write methods below, which give each record its form),
 // member records come in through `readMember` and go back through
 // `writeMember`, which the pass wires to RPGPGM.DAT and MACROS (and tests to
 // memory).
@@ -78,7 +79,7 @@ struct ScanState {
   MemberState members;          // the member being defined or expanded
   GroupState groups;            // the pending repeated output group
   ScreenFile& screen;           // SCREEN.DAT, the console
-  RecordSink writeRecord;       // RPGPGM.DAT
+  RecordSink writeRecord;       // RPGPGM.DAT; called by the write methods alone
   MemberReader readMember;      // MACROS, by key
   MemberWriter writeMember;     // MACROS, added or rewritten
   ErrorObserver errorObserver;  // none in krvscan; krv keeps its diagnostics through it
@@ -90,6 +91,10 @@ struct ScanState {
   void writeSource(const StmtLine& line, bool blockStatement = false);
   // Writes a generated calculation line.
   void writeGenerated(const CalcLine& line);
+  // Writes the error line of error `number` for the record numbered `lineNumber`.
+  void writeErrorLine(int number, int lineNumber);
+  // Writes a field line of a repeated output group.
+  void writeGroupField(const OutputFieldLine& field);
 };
 
 }  // namespace krv

@@ -57,7 +57,7 @@ void statementStep(ScanState& s) {
       c.clear();
       c.put(7, '*');
       c.set(9, 74, a.commentText.text());
-      queueLine(a.queue, c);
+      a.queue.queue(c);
       return;
     }
   }

@@ -47,6 +47,7 @@ class Generator {
     }
     init();
     data();
+    p.markInColumn8 = chance(3);
     return p;
   }
 
@@ -323,14 +324,7 @@ class Generator {
     return n;
   }
 
-  static bool hasFirst(const Condition& c) {
-    for (const Atom& a : c.atoms)
-      if (a.kind == Atom::First) return true;
-    return false;
-  }
-
-  std::optional<Op> andDo(const Context& c, const Condition& cond) {
-    if (hasFirst(cond) && !opt_.firstWithAndDo) return std::nullopt;
+  std::optional<Op> andDo(const Context& c) {
     if (!chance(4)) return std::nullopt;
     Op o = operation(c);
     while (o.fixed) o = operation(c);
@@ -387,7 +381,7 @@ class Generator {
     for (int i = 0; i < branches; ++i) {
       Branch br;
       br.cond = condition(c, true);
-      br.andDo = andDo(c, br.cond);
+      br.andDo = andDo(c);
       br.body = body(in, pick(3) + (i == 0 ? 1 : 0));
       s.branches.push_back(br);
     }
@@ -451,7 +445,7 @@ class Generator {
           k.cond = Condition{{plain}, {}};
         }
         in.storedLines += storedLines(k.cond);
-        k.andDo = andDo(c, k.cond);
+        k.andDo = andDo(c);
       } else if (s.form == Stmt::ValueForm) {
         int n = 1 + pick(3);
         for (int v = 0; v < n; ++v) k.values.push_back(std::to_string(pick(10)));
@@ -567,7 +561,7 @@ class Generator {
     s.kind = Stmt::ExitIf;
     s.target = c.loops.back().second;
     s.cond = condition(c, true);
-    s.andDo = andDo(c, s.cond);
+    s.andDo = andDo(c);
     return s;
   }
 

@@ -16,7 +16,7 @@ struct GeneratorOptions {
   int maxStatements = 40;  // about this many statements in the main part
   // Forms whose translation is known to be wrong today and being mended;
   // off, they are never generated.
-  bool firstWithAndDo = false;
+  //
   // A condition over several records that changes between tests that hold
   // when their indicator is on and tests that hold when it is off (NEOF,
   // CHAIN F, LOKUP NF, TESTB NON NOFF NMX), other than a comparison after

@@ -418,6 +418,21 @@ struct Writer {
   }
 };
 
+// Moves the "+" of every other calculation statement line from column 5
+// to column 8, the text one column on; a line that would then pass column
+// 74 keeps its mark in column 5.
+std::vector<std::string> markedInColumn8(std::vector<std::string> lines) {
+  bool other = false;
+  for (std::string& l : lines) {
+    if (l.size() < 7 || l[4] != '+' || l[5] != 'C') continue;
+    other = !other;
+    if (!other || l.size() >= 74) continue;
+    l[4] = ' ';
+    l.insert(7, "+");
+  }
+  return lines;
+}
+
 }  // namespace
 
 std::vector<std::string> Program::sourceLines() const {
@@ -437,7 +452,7 @@ std::vector<std::string> Program::sourceLines() const {
     w.body(s.body, 1);
     w.out.push_back(statementLine(0, "ENDSR"));
   }
-  return w.out;
+  return markInColumn8 ? markedInColumn8(w.out) : w.out;
 }
 
 std::vector<std::string> Program::copyinLines() const {
@@ -452,7 +467,7 @@ std::vector<std::string> Program::copyinLines() const {
     w.out.push_back(head + "MACRO " + join(m.defaults));
     w.body(m.body, 1);
   }
-  return w.out;
+  return markInColumn8 ? markedInColumn8(w.out) : w.out;
 }
 
 void Program::setUp(Machine& m) const {
@@ -702,8 +717,8 @@ class Runner {
       case Stmt::If:
         for (const Branch& br : s.branches) {
           if (!condition(br.cond)) continue;
+          markFirst(br.cond);  // FIRST's mark comes before the operation after ANDDO
           if (br.andDo) op(*br.andDo);
-          markFirst(br.cond);
           return ended(body(br.body, depth + 1), depth);
         }
         if (s.hasElse) {
@@ -727,8 +742,8 @@ class Runner {
         return ended(loop(s, depth), depth);
       case Stmt::ExitIf:
         if (!condition(s.cond)) return {};
-        if (s.andDo) op(*s.andDo);
         markFirst(s.cond);
+        if (s.andDo) op(*s.andDo);
         return {Sig::Leave, s.target};
       case Stmt::Exit:
         if (s.word == "EXITALL") return {Sig::ExitAll, 0};
@@ -796,8 +811,8 @@ class Runner {
     tick();
     if (!chosen) useDefault = s.hasDefault;
     if (chosen) {
-      if (chosen->andDo) op(*chosen->andDo);
       markFirst(chosen->cond);
+      if (chosen->andDo) op(*chosen->andDo);
       return body(chosen->body, depth + 1);
     }
     if (useDefault) return body(s.defaultBody, depth + 1);

@@ -149,6 +149,9 @@ struct Program {
   std::map<std::string, TestFile> files;
   std::vector<int> array;  // ARR, numeric 3,0
   std::vector<std::string> shownFields, shownIndicators;
+  // Every other statement line of the source and the library has its "+"
+  // in column 8 instead of column 5 (the text then starts in column 9).
+  bool markInColumn8 = false;
 
   // Puts the test's data into a machine (both runs start from this).
   void setUp(Machine& m) const;

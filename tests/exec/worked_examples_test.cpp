@@ -193,6 +193,22 @@ std::vector<Example> examples() {
                   {"N"},
                   {{{}, {}, "N=4"}},
                   records({{}, {}, {}})});
+  // FIRST with ANDDO: the branch sets FIRST's mark before the operation, so
+  // an operation that leaves the branch (NEXTDO) leaves it marked, and the
+  // branch runs the first time only.
+  list.push_back(
+      {"FIRST with ANDDO on IF: the mark, then the operation",
+       {stmt("DO 3 TIMES"), stmt("IF FIRST-50 ANDDO ADD 1 F"), add1("B"), stmt("ENDIF"),
+        stmt("IF FIRST-51 ANDDO NEXTDO"), stmt("ENDIF"), add1("R"), stmt("ENDDO")},
+       {"F", "B", "R"},
+       {{{}, {}, "F=1 B=1 R=2"}, {{}, {"50"}, "F=0 B=0 R=2"}, {{}, {"51"}, "F=1 B=1 R=3"}},
+       {}});
+  list.push_back({"FIRST of a bit with ANDDO on CASE",
+                  {stmt("DO 3 TIMES"), stmt("SELECT"), stmt("CASE FIRST-3 ANDDO NEXTDO"), add1("S"),
+                   stmt("CASE DEFAULT"), add1("D"), stmt("ENDSEL"), add1("R"), stmt("ENDDO")},
+                  {"S", "D", "R"},
+                  {{{}, {}, "S=0 D=2 R=2"}},
+                  {}});
   return list;
 }
 

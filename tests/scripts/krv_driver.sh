@@ -143,7 +143,7 @@ echo "long program checked"
 # either as it was or, when the translation was done before the signal came,
 # complete; never a half-written file, and no new file left beside it
 mkdir -p "$work/stop" && cd "$work/stop"
-python3 "$src/bench/gen_source.py" 2000000 plain >stop.krv
+python3 "$src/bench/gen_source.py" 1000000 plain >stop.krv
 "$bin/krv" -o whole.out stop.krv
 printf 'earlier\r\n' >stop.out
 "$bin/krv" stop.krv 2>/dev/null &

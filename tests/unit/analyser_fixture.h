@@ -61,13 +61,12 @@ struct AnalyserFixture {
   void analyse(const StmtLine& line, bool continuation = false, bool firstOnly = false,
                bool shortStart = false, bool marked = true) {
     errors.clear();
-    a.stmtLine = line;
-    a.analyseMark = marked;
-    a.shortStart = shortStart;
-    a.isContinuation = continuation;
-    a.firstTokenOnly = firstOnly;
     a.continuesNext = false;
-    analyseStatement(a);
+    analyseStatement(a, {.line = line,
+                         .analyseMark = marked,
+                         .shortStart = shortStart,
+                         .isContinuation = continuation,
+                         .firstTokenOnly = firstOnly});
   }
 
   // Builds from opStart as the analysis left it (1 for a statement of its

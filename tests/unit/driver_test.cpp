@@ -69,6 +69,7 @@ TEST_F(DriverFiles, SourceLinesEndWithCrLfOrLf) {
       {"Ctrl-Z alone", "\x1a", {}},
       {"empty", "", {}},
       {"last line without line end", "A\nB", {"A", "B"}},
+      {"last line ended by a CR alone", "A\nB\r", {"A", "B"}},
       {"a lone CR is data", "A\rB\n", {"A\rB"}},
       {"two CRs before LF: one is the line end", "A\r\r\n", {"A\r"}},
       {"blank lines", "\n\r\n  \n", {"", "", ""}},
@@ -241,7 +242,7 @@ TEST(DriverLabels, EveryGotoNamesALabelDefinedOnce) {
   };
   LabelCheck check;
   for (std::size_t i = 0; i < lines.size(); ++i)
-    check.line(lines[i], Origin{static_cast<long>(i + 1), "", 0});
+    check.line(lines[i], [i] { return Origin{static_cast<long>(i + 1), "", 0}; });
   Diagnostics d;
   check.report(d);
   d.sortByLine();

@@ -160,6 +160,35 @@ TEST(LineQueue, TheCapacityIsHonouredUpToTheQueueSize) {
   EXPECT_EQ(h.written, (std::vector<std::string>{"ADD  "}));
 }
 
+// The operations the passes use: a pair queued at once, a mark rolled back,
+// a line changed where it waits, a take-back, and a flush that hands each
+// writer call the queued line itself, whatever the work line holds.
+TEST(LineQueue, NamedOperationsKeepTheOrderAndTheWorkLine) {
+  QueueFixture f;
+  f.q.queue(lineWith("ADD"));
+  int mark = f.q.mark();
+  f.q.queueTwo(lineWith("COMP"), lineWith("GOTO"));
+  EXPECT_EQ(f.q.queuedSince(mark), 2);
+  f.q.sinceMark(mark, 2).set(calc::kFactor2, "#L3001");
+  f.q.queue(lineWith("MULT"));
+  f.q.rollBack(mark + 2);  // MULT goes
+  CalcLine back;
+  f.q.takeBack(back);
+  EXPECT_EQ(back.get(calc::kOperation), "GOTO ");
+  EXPECT_EQ(back.get(calc::kFactor2), "#L3001    ");
+  f.q.queue(back);
+  f.calcLine = lineWith("WORK");
+  f.q.flush(f.calcLine);
+  EXPECT_EQ(f.written, (std::vector<std::string>{"ADD  ", "COMP ", "GOTO "}));
+  EXPECT_EQ(f.calcLine, lineWith("WORK"));
+  EXPECT_TRUE(f.q.empty());
+  f.q.queue(lineWith("SUB"));
+  f.q.discard();
+  f.q.flush(f.calcLine);
+  EXPECT_EQ(f.written.size(), 3u);
+  EXPECT_EQ(f.errors.errorSet, false);
+}
+
 TEST(LineQueue, KeepsTheFirstErrorOfTheLine) {
   QueueFixture f;
   f.errors.record(7);

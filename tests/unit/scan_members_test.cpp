@@ -146,6 +146,8 @@ TEST(Prefix, FieldNamesOfFourCharactersOrMore) {
        columns({{6, "C"}, {32, "NAME"}, {53, "CUSTNO"}})},
       {columns({{6, "O*"}, {32, "NAME"}}), 'O', columns({{6, "O*"}, {32, "NAME"}})},
       {columns({{5, "+O"}, {32, "NAME"}}), 'O', columns({{5, "+O"}, {32, "NAME"}})},
+      {columns({{6, "O"}, {8, "+"}, {32, "NAME"}}), 'O',
+       columns({{6, "O"}, {8, "+"}, {32, "NAME"}})},
       {columns({{6, "A"}, {32, "NAME"}}), 'O', columns({{6, "A"}, {32, "NAME"}})},
       // an output group's head keeps GEN; its field lines get the prefix
       {columns({{6, "O"}, {32, "GEN02"}, {42, "10+"}}), 'O',
@@ -362,6 +364,20 @@ TEST(Call, ParametersFromUsingAndTheDefaultsOfThePrototype) {
                         columns({{1, "0002/C"}, {18, "A"}, {28, "ADD"}, {33, "B"}, {43, "D3"}}),
                         columns({{6, "I*"}, {8, "P CUSTNO"}}),
                         columns({{1, "0003/I"}, {44, "   1   6"}, {53, "QUSTNO"}})}));
+}
+
+// A prototype marked in column 8 gives its defaults as one marked in
+// column 5 does.
+TEST(Call, APrototypeMarkedInColumn8) {
+  ScanHarness h;
+  h.addRecord("P", 1, columns({{6, "C"}, {8, "+P MACRO D1 D2 PREFIX-Q"}}));
+  h.addRecord("P", 2, columns({{6, "C"}, {28, "ADD"}, {33, "&1"}, {43, "&2"}}));
+  h.addRecord("P", 3, columns({{6, "O"}, {32, "&1"}, {40, "  10"}}));
+  Lines out = h.run({columns({{6, "C"}, {8, "+P X"}}), columns({{6, "O"}, {8, "+P NAME"}})});
+  EXPECT_EQ(out, (Lines{columns({{6, "C*"}, {8, "+P X"}}),
+                        columns({{1, "0001/C"}, {28, "ADD"}, {33, "X"}, {43, "D2"}}),
+                        columns({{6, "O*"}, {8, "+P NAME"}}),
+                        columns({{1, "0002/O"}, {32, "QAME"}, {40, "  10"}})}));
 }
 
 TEST(Call, ANestedCallGetsTheOuterPrefixAndSelectionAndGivesThemBack) {

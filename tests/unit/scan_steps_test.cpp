@@ -101,11 +101,10 @@ TEST(EmitLine, AGeneratedCommentLineGetsNoOperationRuleNorControlLevel) {
   s.lines.programId.set(1, 6, "MYPROG");
   s.lines.ctlLevel.set(1, 2, "L1");
   s.pass.lineNumber = 5;
-  s.analyser.analyseMark = true;
-  s.analyser.calcLine = CalcLine(columns({{7, "*"}, {9, "A NOTE"}, {28, "DEBUG &PGMID"}}));
-  emitLine(s);
-  s.analyser.calcLine = CalcLine(columns({{28, "DEBUG"}}));
-  emitLine(s);
+  CalcLine note(columns({{7, "*"}, {9, "A NOTE"}, {28, "DEBUG &PGMID"}}));
+  emitLine(s, note);
+  CalcLine debug(columns({{28, "DEBUG"}}));
+  emitLine(s, debug);
   EXPECT_EQ(h.run({}), (Lines{columns({{1, "0005-C*"}, {9, "A NOTE"}, {28, "DEBUG MYPROG"}}),
                               columns({{1, "0005-CL1"}, {28, "DEBUG"}, {33, "REPORT"}})}));
 }
