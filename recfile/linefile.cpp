@@ -131,24 +131,26 @@ void LineFile::failRead(int err) {
   HaltPrompt::endOrSkip(halt_.show(haltForError(33, err), name_, AnswerSet::End));
 }
 
-// Makes at least `want` bytes available from pos_, unless the file ends first.
+// Makes at least `want` bytes available from pos_, unless the file ends
+// first. The bytes read lie in buf_ up to end_; the buffer keeps its size,
+// so that reading ahead neither fills it first nor shrinks it after.
 bool LineFile::fill(std::size_t want) {
-  if (buf_.size() - pos_ >= want || fileEnded_) return buf_.size() - pos_ >= want;
+  if (end_ - pos_ >= want || fileEnded_) return end_ - pos_ >= want;
   if (pos_ > 0) {
-    buf_.erase(0, pos_);
+    std::memmove(buf_.data(), buf_.data() + pos_, end_ - pos_);
+    end_ -= pos_;
     pos_ = 0;
   }
-  while (buf_.size() < want && !fileEnded_) {
-    std::size_t old = buf_.size();
-    buf_.resize(old + kChunk);
-    ssize_t n = ::read(fd_, buf_.data() + old, kChunk);
+  while (end_ < want && !fileEnded_) {
+    if (buf_.size() < end_ + kChunk) buf_.resize(end_ + kChunk);
+    ssize_t n = ::read(fd_, buf_.data() + end_, kChunk);
     int err = errno;
-    buf_.resize(old + (n > 0 ? static_cast<std::size_t>(n) : 0));
+    if (n > 0) end_ += static_cast<std::size_t>(n);
     if (n < 0 && err == EINTR) continue;
     if (n < 0) failRead(err);
     if (n == 0) fileEnded_ = true;
   }
-  return buf_.size() - pos_ >= want;
+  return end_ - pos_ >= want;
 }
 
 // Steps past a line longer than a record: up to and including its CR LF
@@ -159,9 +161,9 @@ void LineFile::skipLongLine() {
   pos_ += kWindow - 1;
   for (;;) {
     fill(2);
-    std::size_t avail = buf_.size() - pos_;
+    std::size_t avail = end_ - pos_;
     if (avail < 2) {
-      pos_ = buf_.size();
+      pos_ = end_;
       return;
     }
     std::size_t n = findLineEnd(buf_.data() + pos_, avail);
@@ -169,7 +171,7 @@ void LineFile::skipLongLine() {
       pos_ += n + 2;
       return;
     }
-    pos_ = buf_.size() - 1;
+    pos_ = end_ - 1;
   }
 }
 
@@ -177,7 +179,7 @@ bool LineFile::read(Record& record) {
   if (fd_ < 0 || output_ || atEnd_) return false;
   for (;;) {
     fill(kWindow);
-    std::size_t avail = std::min(buf_.size() - pos_, kWindow);
+    std::size_t avail = std::min(end_ - pos_, kWindow);
     const char* b = buf_.data() + pos_;
     if (avail == 0 || (avail == 1 && b[0] == kCtrlZ)) {
       atEnd_ = true;
@@ -266,6 +268,7 @@ void LineFile::close() {
   fd_ = -1;
   buf_.clear();
   pos_ = 0;
+  end_ = 0;
 }
 
 }  // namespace krv

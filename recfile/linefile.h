@@ -65,6 +65,7 @@ class LineFile {
   bool fileEnded_ = false;  // the system has no more bytes
   std::string buf_;         // input: bytes read ahead from pos_; output: lines not yet written
   std::size_t pos_ = 0;     // input: where the current line starts in buf_; output: bytes used
+  std::size_t end_ = 0;     // input: the end of the bytes read ahead in buf_
   long recordsRead_ = 0;    // records read returned to the program
   long linesWritten_ = 0;   // records written
 };
