@@ -106,8 +106,9 @@ std::string LibrarySetup::loadText(const std::string& path) {
 
 int MemberView::open(const std::string& base) {
   if (base.empty()) return 0;
-  int status = file_.openForReading(base);
-  open_ = status == 0;
+  file_ = std::make_unique<KeyedFile>();
+  int status = file_->openForReading(base);
+  if (status != 0) file_.reset();
   return status;
 }
 
@@ -116,8 +117,8 @@ int MemberView::read(std::string_view key, std::string& record) {
     record = it->second;
     return KeyedFile::kFound;
   }
-  if (!open_) return KeyedFile::kNotFound;
-  return file_.readByKey(key, record);
+  if (!file_) return KeyedFile::kNotFound;
+  return file_->readByKey(key, record);
 }
 
 void MemberView::write(std::string_view record) {
@@ -126,8 +127,8 @@ void MemberView::write(std::string_view record) {
 }
 
 void MemberView::close() {
-  if (open_) file_.close();
-  open_ = false;
+  if (file_) file_->close();
+  file_.reset();
   own_.clear();
 }
 

@@ -9,6 +9,7 @@
 // without members.
 #pragma once
 
+#include <memory>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -50,8 +51,7 @@ class MemberView {
   void close();
 
  private:
-  KeyedFile file_;
-  bool open_ = false;
+  std::unique_ptr<KeyedFile> file_;                   // made only when there is a pair to read
   std::unordered_map<std::string, std::string> own_;  // by the 12-character key
 };
 

@@ -1,9 +1,12 @@
 // The block stack and the labels that tie the statements of one block
 // together, the line emitter that turns two short codes into GOTO and TAG
 // lines, and the LEVEL statement.
+#include "logic/blocks.h"
+
 #include <cstdlib>
 
-#include "logic/logicpass.h"
+#include "logic/conditions.h"
+#include "logic/linewriter.h"
 
 namespace krv {
 namespace {
@@ -156,6 +159,103 @@ Label label(LogicPass& p, int n) {
     stored = makeLabelText(p);
   }
   return stored;
+}
+
+void keepLabels(LogicPass& p, int n) {
+  p.blocks.nextLabelSlot = p.blocks.top().labelBase + n;
+}
+
+void keepLabels(LogicPass& p, std::string_view prefix, int n) {
+  if (innermostIs(p, prefix)) keepLabels(p, n);
+}
+
+Label nextIterationLabel(LogicPass& p, int level) {
+  BlockState& b = p.blocks;
+  BlockEntry& e = b.blockStack[static_cast<std::size_t>(level)];
+  if (!e.has(blockflag::kUntil)) {
+    int slot = e.labelBase + 1;
+    if (slot < 1 || slot > BlockState::kLabelSlots) return Label();
+    return b.labelTable[static_cast<std::size_t>(slot)];
+  }
+  // A DO that tests at its end: going to the top would skip the test (and,
+  // with UNTIL READ, the reading), so the exit goes to the test instead.
+  if (e.testLabel.isBlank()) {
+    b.labelCounter = (b.labelCounter + 1) % 1000;
+    std::string text = "#D";
+    text += static_cast<char>('0' + level % 10);
+    text += digitField(static_cast<unsigned long>(b.labelCounter), 3);
+    e.testLabel = Label(text);
+  }
+  return e.testLabel;
+}
+
+bool resolveBlockTargets(LogicPass& p, CalcLine& line) {
+  std::string_view op = line.get(calc::kOperation);
+  BlockState& b = p.blocks;
+  WriterState& w = p.writer;
+  if (op == "BEGSR" || op == "ENDSR") {
+    if (b.level != 1) {
+      p.errors.record(64);
+      resetBlocksToRest(p);
+      return false;
+    }
+    if (op == "BEGSR") {
+      // The subroutine's end label lives in slot 1 of level 1; the line
+      // writer's ENDSR takes it when an exit went there.
+      b.labelCounter = (b.labelCounter + 1) % 1000;
+      Label made("#S1" + digitField(static_cast<unsigned long>(b.labelCounter), 3));
+      b.labelTable[1] = made;
+      b.blockStack[1].prefix = Columns<2>("#S");
+      w.srEndLabel = made;
+      w.srEndLabelUsed = false;
+    } else if (w.srEndLabelUsed) {
+      line.set(18, 23, w.srEndLabel.text());
+    }
+    return true;
+  }
+  if (op == "GOTO ") {
+    std::string_view target = line.get(calc::kFactor2);
+    auto is = [&](std::string_view word) { return sameLeading(target, word, 10); };
+    auto markLoops = [&](bool everyOne, std::string_view prefix) {
+      for (int lv = b.level; lv >= 2; --lv) {
+        BlockEntry& e = b.blockStack[static_cast<std::size_t>(lv)];
+        bool loop = e.prefix.text() == "#D" || e.prefix.text() == "#L";
+        if (everyOne ? loop : e.prefix.text() == prefix) {
+          e.set(blockflag::kHasExit);
+          if (!everyOne) return;
+        }
+      }
+    };
+    if (is("&ENDSR")) {
+      line.set(calc::kFactor2, w.srEndLabel.text());
+      w.srEndLabelUsed = true;
+      markLoops(true, {});
+    } else if (is("&END")) {
+      line.set(calc::kFactor2, b.labelTable[2].text());
+      w.exitAllSeen = true;
+      markLoops(true, {});
+    } else if (is("&ENDDO") || is("&ENDLP") || is("&NXTDO") || is("&NXTLP")) {
+      bool doBlock = target.substr(4, 2) == "DO";
+      bool end = target.substr(1, 3) == "END";
+      std::string_view prefix = doBlock ? "#D" : "#L";
+      for (int lv = b.level; lv >= 2; --lv) {
+        const BlockEntry& e = b.blockStack[static_cast<std::size_t>(lv)];
+        if (e.prefix.text() != prefix) continue;
+        int slot = e.labelBase + (end ? 0 : 1);
+        if (doBlock && !end)
+          line.set(calc::kFactor2, nextIterationLabel(p, lv).text());
+        else if (slot >= 1 && slot <= BlockState::kLabelSlots)
+          line.set(calc::kFactor2, b.labelTable[static_cast<std::size_t>(slot)].text());
+        break;
+      }
+      if (end)
+        markLoops(false, prefix);
+      else
+        markLoops(true, {});
+    }
+    return true;
+  }
+  return true;
 }
 
 void closeBlock(LogicPass& p) {

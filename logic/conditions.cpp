@@ -3,8 +3,10 @@
 // conditioning texts under which a GOTO is taken when it holds or fails.
 // Conditions tested elsewhere than where they are written (UNTIL, the
 // branch table of a SELECT) are stored in condLineTable instead.
+#include "logic/conditions.h"
+
 #include "analyser/vocabulary.h"
-#include "logic/logicpass.h"
+#include "logic/blocks.h"
 
 namespace krv {
 namespace {

@@ -2,17 +2,19 @@
 // 2 top of the loop (the next-iteration target), 3 a fresh label for a
 // compound WHILE condition. The counter is the USING field, or #TMnnn named
 // after the block's label 2 and defined on its first line.
-#include "logic/logicpass.h"
+#include "logic/blocks.h"
+#include "logic/conditions.h"
+#include "logic/families.h"
 
 namespace krv {
 namespace {
 
 // blockFlags bits.
-constexpr int kHasExit = 0;
+constexpr int kHasExit = blockflag::kHasExit;
 constexpr int kTimes = 1;
 constexpr int kFrom = 2;
 constexpr int kWhile = 5;
-constexpr int kUntil = 6;
+constexpr int kUntil = blockflag::kUntil;
 
 bool has(const BlockEntry& e, int bit) {
   return (e.blockFlags & blockBit(bit)) != 0;
@@ -28,7 +30,7 @@ void whileCondition(LogicPass& p, std::string_view comment) {
     emitCodes(p, "TL", "W1");
   else
     emitCodes(p, "F1", "");
-  if (innermostIs(p, "#D")) p.blocks.nextLabelSlot = p.blocks.top().labelBase + 3;
+  keepLabels(p, "#D", 3);
 }
 
 std::string word(const Analyser& a, int slot) {
@@ -116,7 +118,7 @@ void doStatement(LogicPass& p) {
     whileCondition(p, "WHILE");
     return;
   }
-  p.blocks.nextLabelSlot = e.labelBase + 3;
+  keepLabels(p, 3);
 }
 
 void enddoStatement(LogicPass& p) {
@@ -160,26 +162,6 @@ void enddoStatement(LogicPass& p) {
 }
 
 }  // namespace
-
-Label nextIterationLabel(LogicPass& p, int level) {
-  BlockState& b = p.blocks;
-  BlockEntry& e = b.blockStack[static_cast<std::size_t>(level)];
-  if (!has(e, kUntil)) {
-    int slot = e.labelBase + 1;
-    if (slot < 1 || slot > BlockState::kLabelSlots) return Label();
-    return b.labelTable[static_cast<std::size_t>(slot)];
-  }
-  // A DO that tests at its end: going to the top would skip the test (and,
-  // with UNTIL READ, the reading), so the exit goes to the test instead.
-  if (e.testLabel.isBlank()) {
-    b.labelCounter = (b.labelCounter + 1) % 1000;
-    std::string text = "#D";
-    text += static_cast<char>('0' + level % 10);
-    text += digitField(static_cast<unsigned long>(b.labelCounter), 3);
-    e.testLabel = Label(text);
-  }
-  return e.testLabel;
-}
 
 void doFamily(LogicPass& p) {
   std::string_view code = p.driver.verbCode.text();

@@ -106,7 +106,37 @@ bool statementRecord(LogicPass& p) {
   return true;
 }
 
+// A READ without resulting indicators gets the work indicator as its
+// end-of-file indicator.
+void completeRead(const LogicPass& p, CalcLine& line) {
+  if (line.get(calc::kOperation) == "READ " && line.isBlank(calc::kResulting))
+    line.set(calc::kEqual, p.analyser.workIndicator.text());
+}
+
 }  // namespace
+
+void writeRecord(LogicPass& p) {
+  if (p.driver.dataSection) {
+    writeTableRecord(p);
+    return;
+  }
+  if (p.record.at(6) != 'C') {
+    writeCopied(p, p.record);
+    return;
+  }
+  CalcLine work(p.record.get(1, 74));
+  noteControlLevel(p, work);
+  if (!resolveBlockTargets(p, work)) return;
+  completeRead(p, work);
+  writeCalcRecord(p, work);
+}
+
+void LogicPass::emitLine(LogicPass& p, CalcLine& line) {
+  CalcLine work = line;
+  if (!resolveBlockTargets(p, work)) return;
+  completeRead(p, work);
+  writeGenerated(p, work);
+}
 
 LogicPass::LogicPass(ScreenFile& s, OutputSink out) : screen(s), output(std::move(out)) {
   blocks.labelTable[1] = Label("#SR");

@@ -1,7 +1,9 @@
 // IF, ELSEIF, ELSE and ENDIF: a chain of tests, conditioned GOTO lines and
 // TAG lines. Label 1 is the end of the block, label 2 the start of the next
 // branch, label 3 the start of the THEN part of a compound condition.
-#include "logic/logicpass.h"
+#include "logic/blocks.h"
+#include "logic/conditions.h"
+#include "logic/families.h"
 
 namespace krv {
 namespace {
@@ -19,7 +21,7 @@ void conditionPart(LogicPass& p, std::string_view comment) {
     emitCodes(p, "TL", "W2");
   else
     emitCodes(p, "F2", "");
-  if (innermostIs(p, "#I")) p.blocks.nextLabelSlot = p.blocks.top().labelBase + 2;
+  keepLabels(p, "#I", 2);
 }
 
 // ELSEIF, ELSE and ENDIF need an open block; ELSEIF and ELSE one without ELSE.
@@ -68,7 +70,7 @@ void ifFamily(LogicPass& p) {
     if (!blockOpen(p, true)) return;
     setFlag(p, kElseSeen);
     emitCodes(p, " 1", " 2", "ELSE");
-    if (innermostIs(p, "#I")) p.blocks.nextLabelSlot = p.blocks.top().labelBase + 2;
+    keepLabels(p, "#I", 2);
   } else if (code == "EN") {
     if (!blockOpen(p, false)) return;
     if (!innermostIs(p, "#I")) {

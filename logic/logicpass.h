@@ -4,217 +4,23 @@
 // that carry out its logic.
 #pragma once
 
-#include <array>
-#include <cstdint>
 #include <functional>
-#include <string>
-#include <string_view>
 
-#include "analyser/analyser.h"
-#include "analyser/calcline.h"
-#include "analyser/errorslot.h"
-#include "analyser/linequeue.h"
-#include "recfile/columns.h"
+#include "logic/blocks.h"
+#include "logic/conditions.h"
+#include "logic/families.h"
+#include "logic/linewriter.h"
+#include "logic/passstate.h"
+#include "recfile/haltprompt.h"
 #include "recfile/linefile.h"
 #include "recfile/programrun.h"
 #include "recfile/screenfile.h"
 
 namespace krv {
 
-using Label = Columns<6>;  // a generated label, "#I2003"; blank: none
-
-// One-bit masks of blockFlags, bit 0 leftmost.
-constexpr std::uint8_t blockBit(int n) {
-  return static_cast<std::uint8_t>(0x80u >> n);
-}
-
-// Bits of condFlags besides those the analyser keeps.
-namespace cond {
-constexpr std::uint8_t kAndFollows = 0x80;  // this record ends with AND (off: OR)
-constexpr std::uint8_t kOffIsTrue = 0x20;   // a condition was true with its indicator off
-constexpr std::uint8_t kIndicator = 0x10;   // an indicator condition
-}  // namespace cond
-
-// Flag characters of a stored condition line (column 6).
-namespace stored {
-constexpr unsigned char kContinues = 0x40;  // the next stored line belongs to the same condition
-constexpr unsigned char kCompound = 0x20;   // the condition is compound
-constexpr unsigned char kIndicator = 0x10;  // an indicator condition
-}  // namespace stored
-
-// Writer state: what the line writer keeps from line to line.
-struct WriterState {
-  Columns<2> ctlLevel;          // control level of the calculations; blank: detail
-  Label srEndLabel{"#ENDTL"};   // target of exits to the subroutine end
-  bool srEndLabelUsed = false;  // an exit to srEndLabel was written since the latest BEGSR
-  bool exitAllSeen = false;     // an "&END" was resolved since the block level was last 1
-  int sequence = 0;             // numbered lines written so far, shown modulo 10000
-  Columns<80> lastWritten;      // the last numbered line written, before its number
-};
-
-// One entry of blockStack.
-struct BlockEntry {
-  Columns<2> prefix;            // "#I" "#C" "#L" "#D"; "#S" at level 1 after a BEGSR; blank: free
-  int labelBase = 0;            // labelTable slot of the block's label 1
-  int savedNextCondLine = 0;    // nextCondLine when the block was opened
-  int savedNextCaseEntry = 0;   // nextCaseEntry when the block was opened
-  int caseNumber = 0;           // SELECT: last case entry, or the three-way operation kind
-  std::uint8_t blockFlags = 0;  // per family; bit 0 (0x80) of a LOOP or DO: has an exit
-  Label testLabel;              // DO with UNTIL: the test at ENDDO, once a next-DO exit uses it
-};
-
-// One entry of caseTable.
-struct CaseEntry {
-  Columns<10> key;  // value, conditioning text or condition line number
-  Label label;      // the case body's label
-};
-
-// The state of structured blocks, labels, stored conditions and cases.
-struct BlockState {
-  static constexpr int kLevels = 10;
-  static constexpr int kLabelSlots = 40;
-  static constexpr int kCondLines = 10;
-  static constexpr int kCaseEntries = 50;
-
-  std::array<BlockEntry, kLevels + 1> blockStack;      // entries 1..10; level 1 is the program
-  int level = 1;                                       // current block level; 1 at rest
-  std::array<Label, kLabelSlots + 1> labelTable;       // slots 1..40; slot 1 the subroutine end
-  int nextLabelSlot = 2;                               // next free labelTable slot
-  int labelCounter = 0;                                // last label number made, 000-999
-  std::array<CalcLine, kCondLines + 1> condLineTable;  // stored condition lines 1..10
-  int nextCondLine = 1;                                // next free condLineTable line
-  std::array<CaseEntry, kCaseEntries + 1> caseTable;   // entries 1..50
-  int nextCaseEntry = 1;                               // next free caseTable entry
-  Columns<2> workIndicator2{"L8"};                     // second work indicator (three-way SELECT)
-  Columns<2> workIndicator3{"L7"};                     // third work indicator
-
-  BlockEntry& top() { return blockStack[static_cast<std::size_t>(level)]; }
-};
-
-// Condition translation modes, set by a family for one translation.
-enum class CondMode {
-  Queue,   // the lines stay in the queue
-  Store,   // the lines go to condLineTable
-  Select,  // the lines are dropped; the last one stays in calcLine
-};
-
-// Per-statement condition state (kept over continuation records).
-struct ConditionState {
-  bool compound = false;            // cannot be negated on one GOTO line
-  bool indicator = false;           // the current record held an indicator condition
-  CondMode mode = CondMode::Queue;  // the mode of the next translation
-  Columns<80> firstOperation;       // FIRST's SETON/BITON/BITOF, until the last record
-  Columns<80> firstMark;            // the same, due in the branch; blank: none
-};
-
-// Codes and texts handed to the line emitter.
-struct EmitRequest {
-  Columns<2> firstCode;   // GOTO: "T"/"F"/other, then label 1-4 or J-M; blank: no GOTO
-  Columns<2> secondCode;  // TAG: blank/"W"/"X", then label; blank: no TAG
-  Columns<15> comment;    // comment of the last line written
-  Label handedLabel;      // a label given by the caller (case labels)
-};
-
-// The record being processed and the driver's state across records.
-struct DriverState {
-  bool firstRecordDone = false;  // the banner has been written
-  bool dataSection = false;      // the table section has begun
-  Columns<6> programId;          // positions 75-80 of the latest H record
-  bool isContinuation = false;   // this statement record continues the previous one
-  bool afterSelect = false;      // a SELECT wants CASE or ENDSEL next
-  int family = 0;                // 1 IF, 2 SELECT, 3 LOOP, 4 DO, 5 LEVEL; 0 none
-  Columns<2> verbCode;           // code of the current statement
-  Columns<2> prefix;             // label prefix of the current statement
-  bool firstEmitDone = false;    // the statement's first emit has run (embedded operation)
-  long recordsRead = 0;          // RPGPGM.DAT records taken so far, the current one included
-};
-
-// Where the pass writes: one OUTPUT.DAT record per call.
-using OutputSink = std::function<void(std::string_view)>;
-
-struct LogicPass {
-  ScreenFile& screen;  // SCREEN.DAT, the console
-  OutputSink output;   // OUTPUT.DAT
-  ErrorSlot errors;    // the first error of the current record
-  LineQueue queue{errors, [this](CalcLine& l) { emitLine(*this, l); }};
-  Analyser analyser{errors, queue};
-
-  Columns<80> record;   // the RPGPGM.DAT record being processed, positions 1-80
-  Record fullRecord;    // in the table section, the same record, all 256 positions
-  DriverState driver;   // across records
-  WriterState writer;   // the line writer
-  BlockState blocks;    // blocks, labels, conditions, cases
-  ConditionState cond;  // the current statement's condition
-  EmitRequest emit;     // the line emitter's inputs
-  // Hears of each error shown on the console, with its number; none in
-  // krvlogic, krv keeps its diagnostics through it.
-  std::function<void(int errorNumber)> errorObserver;
-  // Called when a record has been handled completely; none in krvlogic.
-  std::function<void()> recordDone;
-
-  LogicPass(ScreenFile& s, OutputSink out);
-  LogicPass(const LogicPass&) = delete;
-  LogicPass& operator=(const LogicPass&) = delete;
-
-  void processRecord(const Record& input);  // one record of RPGPGM.DAT
-  void endOfInput();                        // the end checks
-
-  static void emitLine(LogicPass& p, CalcLine& line);
-
- private:
-  void handleRecord(const Record& input);
-};
-
-// Two texts one after the other.
-inline std::string joinText(std::string_view head, std::string_view tail) {
-  std::string s(head);
-  s += tail;
-  return s;
-}
-
-// --- line writer
-void writeRecord(LogicPass& p);                        // an input record, through the rules
-void writeCopied(LogicPass& p, const Columns<80>& r);  // type 1, numbered
-void writeErrorLine(LogicPass& p, std::string_view recordNumber, int errorNumber);
-
-// --- blocks, labels and the emitter
-void resetBlocksToRest(LogicPass& p);
-bool blocksAtRest(const LogicPass& p);
-void openBlock(LogicPass& p, std::string_view prefix);
-void makeLabels(LogicPass& p, int n);
-Label label(LogicPass& p, int n);  // n < 0 renews label -n
-void closeBlock(LogicPass& p);
-bool innermostIs(const LogicPass& p, std::string_view prefix);
-void emitCodes(LogicPass& p, std::string_view c1, std::string_view c2,
-               std::string_view comment = {});
-void takeBack(LogicPass& p);  // the last queued line back into calcLine
-void levelStatement(LogicPass& p);
-// The branch's own operations, queued now: FIRST's mark, then the operation
-// written after ANDDO (or after ELSE or LOOP).
-void queueEmbedded(LogicPass& p);
-bool embeddedPending(const LogicPass& p);  // queueEmbedded has something to queue
-
-// --- conditions
-void translateCondition(LogicPass& p, std::string_view comment);
-bool conditionIsIndicator(const LogicPass& p);
-// Queues the stored lines of one condition from condLineTable line `first`
-// and leaves its texts and flags; an indicator condition's last line is
-// taken back. A line outside the stored ones records `overrunError`.
-bool reemitCondition(LogicPass& p, int first, int overrunError);
-// Writes the queue out early when a long run of lines would overflow it.
-void makeQueueRoom(LogicPass& p);
-
-// --- families
-void ifFamily(LogicPass& p);
-void selectFamily(LogicPass& p);
-void loopFamily(LogicPass& p);
-void doFamily(LogicPass& p);
-// Where a next-iteration exit of the DO block at `level` goes: the top of
-// the loop, or the UNTIL test of a DO that tests at its end.
-Label nextIterationLabel(LogicPass& p, int level);
-
-// --- console
-extern const std::string_view kLogicBanner;
+// An input record through the rules: copied, or a calculation line with
+// its targets resolved.
+void writeRecord(LogicPass& p);
 
 // Every record that `next` gives, in order, then the end checks. An answer
 // 1 at a halt goes on with the next record.

@@ -2,12 +2,14 @@
 // resolved exit targets. Labels: 1 end of the loop, 2 top of the loop, 3 and
 // 4 fresh labels of an EXITIF that carries ANDDO. EXITIF serves a DO block
 // too, with the DO block's labels.
-#include "logic/logicpass.h"
+#include "logic/blocks.h"
+#include "logic/conditions.h"
+#include "logic/families.h"
 
 namespace krv {
 namespace {
 
-constexpr int kHasExit = 0;  // blockFlags bit
+constexpr int kHasExit = blockflag::kHasExit;
 
 bool ownBlock(const LogicPass& p) {
   return innermostIs(p, p.driver.prefix.text());
@@ -33,7 +35,7 @@ void exitCondition(LogicPass& p, std::string_view comment) {
     emitCodes(p, "FL", "");
     emitCodes(p, " 1", " 3");
   }
-  if (ownBlock(p)) p.blocks.nextLabelSlot = p.blocks.top().labelBase + 3;
+  keepLabels(p, p.driver.prefix.text(), 3);
 }
 
 }  // namespace
@@ -48,7 +50,7 @@ void loopFamily(LogicPass& p) {
     openBlock(p, "#L");
     makeLabels(p, 2);
     emitCodes(p, "", " 2", "LOOP");
-    if (ownBlock(p)) p.blocks.nextLabelSlot = p.blocks.top().labelBase + 3;
+    keepLabels(p, p.driver.prefix.text(), 3);
     return;
   }
   // EXITIF and ENDLOOP.

@@ -5,7 +5,9 @@
 // Labels: 1 end of the block; 2 branch table (three-way: high); 3 DEFAULT
 // body (three-way: low); 4 renewed per CASE (three-way: equal).
 #include "analyser/vocabulary.h"
-#include "logic/logicpass.h"
+#include "logic/blocks.h"
+#include "logic/conditions.h"
+#include "logic/families.h"
 
 namespace krv {
 namespace {
@@ -121,7 +123,7 @@ void selectStatement(LogicPass& p) {
   } else {
     emitCodes(p, " 2", "", "SELECT");
   }
-  p.blocks.nextLabelSlot = e.labelBase + 3;
+  keepLabels(p, 3);
 }
 
 // The start CASE and ENDSEL share; false when no block is open.

@@ -1,0 +1,32 @@
+// The line writer: every OUTPUT.DAT line is written here, numbered, with
+// the control level of the calculations. It writes what it is handed; the
+// block layer has resolved the line's targets before.
+//
+// Record layouts written:
+//   copied line     positions 1-80 of the record; 1-4 the sequence number,
+//                   5 blank (in the table section the record as read)
+//   generated line  columns 1-74 of the line; 1-4 the sequence number
+//   error line      "K R VC", the control level, MOVE 'ERR# 2nn'#rrrr
+//                   (rrrr: positions 1-4 of the record); not numbered
+#pragma once
+
+#include <string_view>
+
+#include "logic/passstate.h"
+
+namespace krv {
+
+void writeCopied(LogicPass& p, const Columns<80>& r);  // type 1, numbered
+// A record of the table section, all its positions as read, still counted.
+void writeTableRecord(LogicPass& p);
+// The control level that generated lines take from a calculation line of
+// the input.
+void noteControlLevel(LogicPass& p, const CalcLine& line);
+// A calculation line of the input, in place of its positions 1-74; written
+// as copied.
+void writeCalcRecord(LogicPass& p, const CalcLine& line);
+// A generated calculation line: column 6 C, the control level, numbered.
+void writeGenerated(LogicPass& p, const CalcLine& line);
+void writeErrorLine(LogicPass& p, std::string_view recordNumber, int errorNumber);
+
+}  // namespace krv
