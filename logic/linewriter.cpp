@@ -4,6 +4,8 @@
 
 #include <string>
 
+#include "analyser/errorline.h"
+
 namespace krv {
 namespace {
 
@@ -56,14 +58,7 @@ void writeGenerated(LogicPass& p, const CalcLine& line) {
 }
 
 void writeErrorLine(LogicPass& p, std::string_view recordNumber, int errorNumber) {
-  Columns<80> e;
-  e.set(1, 5, "K R V");
-  e.put(6, 'C');
-  e.set(7, 8, p.writer.ctlLevel.text());
-  e.set(28, 32, "MOVE ");
-  e.set(33, 43, "'ERR# 2" + digitField(static_cast<unsigned long>(errorNumber), 2) + "'#");
-  e.set(44, 47, recordNumber);
-  p.output(e.trimmed());
+  p.output(errorLine('C', 2, errorNumber, recordNumber, p.writer.ctlLevel.text()).trimmed());
 }
 
 }  // namespace krv

@@ -161,12 +161,15 @@ std::optional<Key> KeyDecoder::read() {
 namespace {
 
 std::optional<unsigned char> readStdin(int waitMs) {
-  if (waitMs >= 0) {
+  // A wait without an end looks at the stop signal every 100 ms, so that a
+  // signal that came just before the wait began still ends it.
+  for (;;) {
+    if (waitMs < 0 && stopSignal()) return std::nullopt;
     pollfd p{STDIN_FILENO, POLLIN, 0};
-    int r;
-    do r = ::poll(&p, 1, waitMs);
-    while (r < 0 && errno == EINTR);
-    if (r <= 0) return std::nullopt;
+    int r = ::poll(&p, 1, waitMs >= 0 ? waitMs : 100);
+    if (r > 0) break;
+    if (r == 0 && waitMs >= 0) return std::nullopt;
+    if (r < 0 && errno != EINTR) break;  // the read says what is wrong
   }
   unsigned char c;
   for (;;) {

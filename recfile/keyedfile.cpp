@@ -47,6 +47,13 @@ int KeyedFile::lockPair(bool& writable) {
       w = false;
       err = lock_.openExisting(path, false);
     }
+    if (err == ENOENT && Journal::present(name_)) {
+      // A new library that never got its name: its run held NAME.DBT.
+      PosixFile fresh;
+      const std::string newData = name_ + ".DBT";
+      if (fresh.openExisting(newData, false) == 0 && fresh.lock(newData, true) == 0)
+        if (int e = Journal::recover(name_)) return e;
+    }
     if (err != 0) return keyedfail::kOpenData;
     err = lock_.lock(path, w);
     if (err == ESTALE) continue;

@@ -184,8 +184,12 @@ TEST(KeyedJournal, AReplacementCutOffLeavesTheOldLibrary) {
     ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
   };
   replace(100, false);
+  // As if the run had been cut off before the new data file got its name.
+  testkit::fs::rename(name + ".DBF", name + ".DBT");
   KeyedFile lib;
   EXPECT_EQ(lib.open(name), keyedfail::kOpenData);
+  for (const char* ext : {".JNL", ".DBT", ".NDT", ".NDX"})
+    EXPECT_FALSE(testkit::fs::exists(name + ext)) << ext;
   makeLibrary(name, 2000);
   const Pair before = pairOf(name);
   for (int adds : {0, 5000, 30000}) {
