@@ -16,6 +16,21 @@ void putSequence(LogicPass& p, Columns<N>& line) {
   putDigitField(line.data(), static_cast<unsigned long>(p.writer.sequence), 4);
 }
 
+// The TAG of the subroutine's end label, written before the restore of its
+// saved indicators when an exit to the end was written.
+void writeRestoreTag(LogicPass& p) {
+  if (!p.writer.restoreTagDue) return;
+  p.writer.restoreTagDue = false;
+  CalcLine tag;
+  tag.put(6, 'C');
+  tag.set(7, 8, p.writer.ctlLevel.text());
+  tag.set(18, 23, p.writer.srEndLabel.text());
+  tag.set(calc::kOperation, "TAG  ");
+  p.writer.lastWritten = Columns<80>(tag.text());
+  putSequence(p, tag);
+  p.output(tag.trimmed());
+}
+
 }  // namespace
 
 void writeCopied(LogicPass& p, const Columns<80>& r) {
@@ -42,12 +57,14 @@ void noteControlLevel(LogicPass& p, const CalcLine& line) {
 }
 
 void writeCalcRecord(LogicPass& p, const CalcLine& line) {
+  writeRestoreTag(p);
   Columns<80> r = p.record;
   r.set(1, 74, line.text());
   writeCopied(p, r);
 }
 
 void writeGenerated(LogicPass& p, const CalcLine& line) {
+  writeRestoreTag(p);
   CalcLine work = line;
   work.put(6, 'C');
   if (isBlankChar(work.at(7))) work.set(7, 8, p.writer.ctlLevel.text());
