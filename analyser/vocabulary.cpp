@@ -246,8 +246,9 @@ bool answer(std::size_t row, const std::array<std::string_view, R>& rows, std::s
     result.clear();
     return false;
   }
-  std::string_view rest = rows[row].substr(keyWidth, N);
-  std::memcpy(result.data(), rest.data(), rest.size());
+  // Every row holds its key and at least N characters after it (the widths
+  // are checked at compile time), so the copy has a constant size.
+  std::memcpy(result.data(), rows[row].data() + keyWidth, N);
   return true;
 }
 

@@ -21,7 +21,7 @@ void Loader::markEnd() {
   int found = library.readByKey(memberKey(memberName, lineCounter + 1), rec);
   check(found);
   if (found != KeyedFile::kFound) return;
-  rec.replace(0, 3, "$$$");
+  putMemberField(rec, member::kEndMark, member::kEndText);
   check(library.rewrite(rec));
 }
 
@@ -45,10 +45,10 @@ void Loader::store(const InputLine& line) {
   LibraryRecord rec = memberRecord(line, memberName, lineCounter);
   if (mode == LoadMode::Update) {
     std::string old;
-    int found = library.readByKey(rec.get(81, 92), old);
+    int found = library.readByKey(rec.get(member::kKey), old);
     check(found);
     if (found == KeyedFile::kFound) {
-      old.replace(0, 80, line.text());
+      putMemberField(old, member::kLine, line.text());
       check(library.rewrite(old));
       return;
     }

@@ -24,17 +24,10 @@ bool hasTextInFirst15(const InputLine& line) {
   return !line.isBlank(1, 15);
 }
 
-std::string memberKey(std::string_view name, int lineNumber) {
-  Columns<12> key;
-  key.set(1, 8, name);
-  key.set(9, 12, digitField(static_cast<unsigned long>(lineNumber), 4));
-  return std::string(key.text());
-}
-
 LibraryRecord memberRecord(const InputLine& line, std::string_view name, int lineNumber) {
   LibraryRecord rec;
-  rec.set(1, 80, line.text());
-  rec.set(81, 92, memberKey(name, lineNumber));
+  rec.set(member::kLine, line.text());
+  rec.set(member::kKey, memberKey(name, lineNumber));
   return rec;
 }
 

@@ -6,13 +6,14 @@
 #include <string_view>
 
 #include "recfile/columns.h"
+#include "recfile/memberrecord.h"
 
 namespace krv {
 
 using InputLine = Columns<80>;  // positions 1-80 of a COPYIN.DAT record
-using LibraryRecord = Columns<96>;
+using LibraryRecord = MemberRecord;
 
-constexpr int kMaxMemberLines = 9999;  // the line number has four digits
+constexpr int kMaxMemberLines = member::kMaxLines;  // the line number has four digits
 
 // "// " in positions 1-3: never stored.
 bool isIgnoredLine(const InputLine& line);
@@ -25,9 +26,6 @@ std::string headerName(const InputLine& line);
 
 // A line is stored only when positions 1-15 hold a character above blank.
 bool hasTextInFirst15(const InputLine& line);
-
-// The library key: the name blank-padded to 8, then the line number in four digits.
-std::string memberKey(std::string_view name, int lineNumber);
 
 // A new library record: the line in 1-80, the key in 81-92, blanks in 93-96.
 LibraryRecord memberRecord(const InputLine& line, std::string_view name, int lineNumber);

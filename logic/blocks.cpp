@@ -208,9 +208,25 @@ bool resolveBlockTargets(LogicPass& p, CalcLine& line) {
       b.blockStack[1].prefix = Columns<2>("#S");
       w.srEndLabel = made;
       w.srEndLabelUsed = false;
-    } else if (w.srEndLabelUsed) {
+      w.saveField.clear();
+      w.endTagged = false;
+    } else if (w.srEndLabelUsed && !w.endTagged) {
       line.set(18, 23, w.srEndLabel.text());
     }
+    return true;
+  }
+  // A subroutine with SAVE clears its save field first and restores the
+  // indicators from it, by TESTB of bit 0 onwards, just before ENDSR. An
+  // exit to the subroutine's end must come to that restore, not past it:
+  // the line writer tags the end label before the first TESTB.
+  if (op == "BITOF" && sameLeading(line.get(calc::kFactor2), "'01234567'", 10)) {
+    w.saveField = Columns<6>(line.get(calc::kResult));
+    return true;
+  }
+  if (op == "TESTB" && !w.saveField.isBlank() && line.get(calc::kResult) == w.saveField.text() &&
+      sameLeading(line.get(calc::kFactor2), "'0'", 10) && w.srEndLabelUsed && !w.endTagged) {
+    w.restoreTagDue = true;
+    w.endTagged = true;
     return true;
   }
   if (op == "GOTO ") {
@@ -353,9 +369,12 @@ void levelStatement(LogicPass& p) {
     p.blocks.workIndicator2 = w2;
     p.blocks.workIndicator3 = w3;
   }
+  // The word before USING is the control level; with none (LEVEL alone, or
+  // USING right after LEVEL) the calculations are detail, as krvscan makes
+  // its own lines after the same statement.
   if (u > 2 || (u == 0 && !a.slot(2).isBlank()))
     p.writer.ctlLevel = Columns<2>(a.slot(2).get(1, 2));
-  else if (u == 0)
+  else
     p.writer.ctlLevel.clear();
 }
 

@@ -5,6 +5,8 @@
 // branch table of a SELECT) are stored in condLineTable instead.
 #include "logic/conditions.h"
 
+#include <vector>
+
 #include "analyser/vocabulary.h"
 #include "logic/blocks.h"
 
@@ -104,6 +106,65 @@ void buildFrom(Analyser& a, std::initializer_list<std::string_view> words, int c
   a.pos = saved;
 }
 
+// A record that continues a condition of tests is made only when the
+// records before leave the answer open (after AND when it is so far true,
+// after OR when it is so far false); otherwise its indicator keeps what the
+// record before left there. That is right as long as both records read the
+// indicator the same way round. When this record holds with its indicator
+// off and the one before with it on (NEOF, CHAIN F, LOKUP NF, TESTB NON
+// after a comparison), or the other way (other than a comparison, which is
+// turned round to fit), the kept indicator would be read the wrong way;
+// and a READ's SETOF would turn off the indicator its READ is conditioned
+// by. Such a record is guarded by the second work indicator: set on when
+// the record is skipped, it conditions the record's lines off, and after
+// them it puts the answer already known into the indicator the way this
+// record reads it.
+struct Guard {
+  bool needed = false;
+  bool afterAnd = false;
+  bool previousOn = false;  // the record before holds when its indicator is on
+  Columns<9> run;           // conditioning under which this record is made
+};
+
+void guardContinuation(LogicPass& p, const Guard& g, bool read, int firstQueued) {
+  Analyser& a = p.analyser;
+  LineQueue& q = p.queue;
+  bool on = a.trueCondText.at(1) != 'N';
+  Columns<2> scratch = p.blocks.workIndicator2;
+  int produced = q.queuedSince(firstQueued);
+  // A READ made under its own indicator off is safe from its SETOF.
+  bool readAtRisk = read && g.run.at(1) != 'N';
+  if ((on == g.previousOn && !readAtRisk) || scratch.isBlank() || produced <= 0 ||
+      g.run.isBlank(2, 3))
+    return;
+  std::vector<CalcLine> lines;
+  for (int i = 1; i <= produced; ++i) lines.push_back(q.sinceMark(firstQueued, i));
+  q.rollBack(firstQueued);
+
+  CalcLine reset;
+  reset.set(calc::kOperation, "SETOF");
+  reset.set(calc::kHigh, scratch.text());
+  reset.set(calc::kComment, lines.front().get(calc::kComment));
+  lines.front().blank(calc::kComment);
+  q.queue(reset);
+  CalcLine skipped;
+  skipped.set(calc::kIndicators, toggled(g.run).text());
+  skipped.set(calc::kOperation, "SETON");
+  skipped.set(calc::kHigh, scratch.text());
+  q.queue(skipped);
+  for (CalcLine& l : lines) {
+    l.set(calc::kIndicators, joinText("N", scratch.text()));
+    q.queue(l);
+  }
+  // Skipped after AND the answer is false, after OR true.
+  bool answer = !g.afterAnd;
+  CalcLine known;
+  known.set(calc::kIndicators, joinText(" ", scratch.text()));
+  known.set(calc::kOperation, answer == on ? "SETON" : "SETOF");
+  known.set(calc::kHigh, a.trueCondText.get(2, 3));
+  q.queue(known);
+}
+
 int conditionStart(const LogicPass& p) {
   const KeywordPositions& k = p.analyser.pos;
   if (p.driver.isContinuation) return 1;
@@ -134,6 +195,7 @@ void translateCondition(LogicPass& p, std::string_view comment) {
 
   line.clear();
   line.set(calc::kComment, comment);
+  Guard guard;
   if (continuation) {
     bool previousIndicator = (previous & cond::kIndicator) != 0;
     bool previousAnd = (previous & cond::kAndFollows) != 0;
@@ -142,6 +204,7 @@ void translateCondition(LogicPass& p, std::string_view comment) {
       line.set(7, 8, previousAnd ? "AN" : "OR");
     } else {
       line.set(calc::kIndicators, previousAnd ? a.trueCondText.text() : a.falseCondText.text());
+      guard = {true, previousAnd, a.trueCondText.at(1) != 'N', Columns<9>(line.get(9, 17))};
     }
     line.set(calc::kComment, previousAnd ? "AND" : "OR");
   }
@@ -215,14 +278,17 @@ void translateCondition(LogicPass& p, std::string_view comment) {
         a.slot(kLokupKeywordSlot) = Token("EQ");
         k.posCond = kLokupKeywordSlot;
       }
-      if (k.posUsing != 0) {
+      // The USING after LOKUP names its index; one before it belongs to the
+      // statement (the counter of a DO).
+      bool indexed = k.posUsing > k.posLokup;
+      if (indexed) {
         line.set(28, 33, "Z-ADD1");
         line.set(calc::kResult, a.slotOrBlank(k.posUsing).get(1, 6));
         p.queue.queue(line);
       }
       a.opStart = k.posLokup - 1;
       buildOperationLine(a);
-      if (k.posUsing != 0 && p.queue.queuedSince(firstQueued) > 0) {
+      if (indexed && p.queue.queuedSince(firstQueued) > 0) {
         CalcLine& built = p.queue.sinceMark(firstQueued, p.queue.queuedSince(firstQueued));
         std::string arrayIndex(a.slotOrBlank(k.posLokup + 1).trimmed());
         arrayIndex += ',';
@@ -250,6 +316,12 @@ void translateCondition(LogicPass& p, std::string_view comment) {
   }
   // In select mode the SELECT reports a missing operation itself (31).
   if (!indicatorForm && a.opAttributes.isBlank() && mode != CondMode::Select) p.errors.record(50);
+  if (guard.needed && !indicatorForm) {
+    guardContinuation(p, guard, form == Form::Read, firstQueued);
+    // The guard's lines are written at once, so that the branch lines after
+    // them find room in the queue.
+    if (mode == CondMode::Queue && !p.errors.errorSet) p.queue.flush(a.calcLine);
+  }
   placeFirstOperation(p);
 
   int produced = p.queue.queuedSince(firstQueued);

@@ -4,6 +4,8 @@
 
 #include <string>
 
+#include "analyser/errorline.h"
+
 namespace krv {
 namespace {
 
@@ -12,6 +14,21 @@ template <std::size_t N>
 void putSequence(LogicPass& p, Columns<N>& line) {
   p.writer.sequence = (p.writer.sequence + 1) % 10000;
   putDigitField(line.data(), static_cast<unsigned long>(p.writer.sequence), 4);
+}
+
+// The TAG of the subroutine's end label, written before the restore of its
+// saved indicators when an exit to the end was written.
+void writeRestoreTag(LogicPass& p) {
+  if (!p.writer.restoreTagDue) return;
+  p.writer.restoreTagDue = false;
+  CalcLine tag;
+  tag.put(6, 'C');
+  tag.set(7, 8, p.writer.ctlLevel.text());
+  tag.set(18, 23, p.writer.srEndLabel.text());
+  tag.set(calc::kOperation, "TAG  ");
+  p.writer.lastWritten = Columns<80>(tag.text());
+  putSequence(p, tag);
+  p.output(tag.trimmed());
 }
 
 }  // namespace
@@ -40,12 +57,14 @@ void noteControlLevel(LogicPass& p, const CalcLine& line) {
 }
 
 void writeCalcRecord(LogicPass& p, const CalcLine& line) {
+  writeRestoreTag(p);
   Columns<80> r = p.record;
   r.set(1, 74, line.text());
   writeCopied(p, r);
 }
 
 void writeGenerated(LogicPass& p, const CalcLine& line) {
+  writeRestoreTag(p);
   CalcLine work = line;
   work.put(6, 'C');
   if (isBlankChar(work.at(7))) work.set(7, 8, p.writer.ctlLevel.text());
@@ -56,14 +75,7 @@ void writeGenerated(LogicPass& p, const CalcLine& line) {
 }
 
 void writeErrorLine(LogicPass& p, std::string_view recordNumber, int errorNumber) {
-  Columns<80> e;
-  e.set(1, 5, "K R V");
-  e.put(6, 'C');
-  e.set(7, 8, p.writer.ctlLevel.text());
-  e.set(28, 32, "MOVE ");
-  e.set(33, 43, "'ERR# 2" + digitField(static_cast<unsigned long>(errorNumber), 2) + "'#");
-  e.set(44, 47, recordNumber);
-  p.output(e.trimmed());
+  p.output(errorLine('C', 2, errorNumber, recordNumber, p.writer.ctlLevel.text()).trimmed());
 }
 
 }  // namespace krv

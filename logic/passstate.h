@@ -46,6 +46,9 @@ struct WriterState {
   Columns<2> ctlLevel;          // control level of the calculations; blank: detail
   Label srEndLabel{"#ENDTL"};   // target of exits to the subroutine end
   bool srEndLabelUsed = false;  // an exit to srEndLabel was written since the latest BEGSR
+  Columns<6> saveField;         // the field of the indicators a BEGSR with SAVE keeps
+  bool restoreTagDue = false;   // srEndLabel is to be tagged before the line being written
+  bool endTagged = false;       // srEndLabel was tagged before the restore of the saved indicators
   bool exitAllSeen = false;     // an "&END" was resolved since the block level was last 1
   int sequence = 0;             // numbered lines written so far, shown modulo 10000
   Columns<80> lastWritten;      // the last numbered line written, before its number

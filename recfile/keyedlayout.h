@@ -1,12 +1,15 @@
 // Where the key sits in a member library record.
 #pragma once
 
+#include "recfile/memberrecord.h"
+
 namespace krv {
 
+// By default the member record's layout.
 struct KeyedLayout {
-  int recordLength = 96;  // characters of a record, without the deletion flag
-  int keyPos = 81;        // first position of the key, counted from 1
-  int keyLength = 12;     // characters of the key
+  int recordLength = member::kRecordLength;  // characters of a record, without the deletion flag
+  int keyPos = member::kKey.from;            // first position of the key, counted from 1
+  int keyLength = member::kKey.width();      // characters of the key
 };
 
 // The limits a layout must keep: a key inside the record, at most 100

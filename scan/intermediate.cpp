@@ -2,6 +2,8 @@
 
 #include <string>
 
+#include "analyser/errorline.h"
+
 namespace krv {
 
 namespace {
@@ -48,37 +50,7 @@ Record generatedOutputForm(const OutputFieldLine& field, int lineNumber) {
 }
 
 Record errorForm(char variant, int errorNumber, int lineNumber, std::string_view controlLevel) {
-  Record rec;
-  std::string nn = digitField(static_cast<unsigned long>(errorNumber), 2);
-  std::string nnnn = number4(lineNumber);
-  rec.set(1, 5, "K R V");
-  switch (variant) {
-    case 'I':
-      rec.put(6, 'I');
-      rec.set(44, 47, "#1  ");
-      rec.set(46, 47, nn);
-      rec.set(48, 51, "9999");
-      rec.put(52, '#');
-      rec.set(53, 56, nnnn);
-      break;
-    case 'O':
-      rec.put(6, 'O');
-      rec.put(32, '#');
-      rec.set(33, 36, nnnn);
-      rec.set(40, 43, "9999");
-      rec.set(45, 54, "'ERR# 1  '");
-      rec.set(52, 53, nn);
-      break;
-    default:
-      rec.put(6, 'C');
-      rec.set(7, 8, controlLevel);
-      rec.set(28, 32, "MOVE ");
-      rec.set(33, 43, "'ERR# 1  '#");
-      rec.set(40, 41, nn);
-      rec.set(44, 47, nnnn);
-      break;
-  }
-  return rec;
+  return Record(errorLine(variant, 1, errorNumber, number4(lineNumber), controlLevel).text());
 }
 
 }  // namespace krv

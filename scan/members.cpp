@@ -10,7 +10,7 @@ namespace krv {
 
 namespace {
 
-constexpr int kMaxRecord = 9999;  // the most records a four-digit number counts
+constexpr int kMaxRecord = member::kMaxLines;
 
 bool tokenIs(const Token& t, std::string_view word) {
   return sameLeading(t.text(), word, 10);
@@ -19,9 +19,9 @@ bool tokenIs(const Token& t, std::string_view word) {
 // A member record read as the member's end: an end record, a record of
 // another member, and (when `dataStops`) the line that starts the data part.
 bool endsMember(std::string_view record, const Columns<8>& name, bool dataStops) {
-  if (record.substr(0, 3) == "$$$") return true;
-  if (record.substr(80, 8) != name.text()) return true;
-  return dataStops && record.substr(0, 2) == "**";
+  if (memberField(record, member::kEndMark) == member::kEndText) return true;
+  if (memberField(record, member::kName) != name.text()) return true;
+  return dataStops && memberField(record, member::kDataMark) == "**";
 }
 
 // Reads record `number` of the member; false when it does not exist.
@@ -49,14 +49,14 @@ void storeRecord(ScanState& s, const Columns<8>& name, int number, Stored kind,
   if (!found) record.assign(kMemberRecord, ' ');
   StmtLine text(line);
   if (kind == Stored::End) {
-    record.replace(0, 3, "$$$");
+    putMemberField(record, member::kEndMark, member::kEndText);
   } else if (kind == Stored::Data) {
-    record.replace(0, 80, text.text());
+    putMemberField(record, member::kLine, text.text());
   } else {
     text.blank(1, 4);
     record.replace(0, 74, text.get(1, 74));
   }
-  record.replace(80, 12, key);
+  putMemberField(record, member::kKey, key);
   s.writeMember(record, found);
 }
 
@@ -116,7 +116,7 @@ void findDataPart(ScanState& s) {
   int n = 1;
   for (; n <= kMaxRecord; ++n) {
     if (!readRecord(s, m.memberName, n, record)) break;
-    if (record.substr(0, 2) == "**") break;
+    if (memberField(record, member::kDataMark) == "**") break;
     if (endsMember(record, m.memberName, false)) break;
   }
   // Reading goes on at the record where the search stopped: the "**" line,
@@ -203,9 +203,7 @@ void realign(StmtLine& line, const StmtLine& before, int valueEnd, int restAt) {
 }  // namespace
 
 std::string memberRecordKey(const Columns<8>& name, int number) {
-  std::string key(name.text());
-  key += digitField(static_cast<unsigned long>(number), 4);
-  return key;
+  return memberKey(name.text(), number);
 }
 
 int valueLength(const Token& value) {

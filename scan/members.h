@@ -1,14 +1,7 @@
 // Members of the library MACROS: macro definitions stored from SOURCE.DAT,
 // and macro calls, COPY statements and "** COPY" requests expanded from it.
 //
-// A MACROS record is 96 characters:
-//
-//   1-80   one member line (1-3 "$$$": the member's end record;
-//          1-2 "**": the line that starts the member's compile-time data)
-//   81-88  member name, left-justified, blank-padded
-//   89-92  record number within the member, 0001 up
-//   93-96  blank
-//
+// A MACROS record has the member record layout (recfile/memberrecord.h).
 // A definition stores the MACRO line as record 0001, one record per body
 // line and an end record in place of the MEND line. A member line taken
 // for an expansion gets the call's parameters put into its columns, the
@@ -23,13 +16,14 @@
 
 #include "analyser/analyser.h"
 #include "recfile/columns.h"
+#include "recfile/memberrecord.h"
 
 namespace krv {
 
 struct ScanState;
 
-constexpr int kMemberRecord = 96;  // length of a MACROS record
-constexpr int kParams = 9;         // parameter slots, &1 to &9
+constexpr int kMemberRecord = member::kRecordLength;  // length of a MACROS record
+constexpr int kParams = 9;                            // parameter slots, &1 to &9
 using Params = std::array<Token, kParams>;
 
 // The call's part of the expansion state, kept for the outer member while a

@@ -1,5 +1,6 @@
 #include "tests/exec/generator.h"
 
+#include <algorithm>
 #include <random>
 
 namespace krv::exec {
@@ -16,6 +17,8 @@ struct Context {
   bool inSubroutine = false;
   bool inMember = false;
   int subroutine = -1;  // index of the subroutine being written
+  int member = -1;      // index of the member being written
+  int base = 0;         // blocks around the body that the depth does not count (a member's callers)
   int storedLines = 0;  // condition lines kept for later by the open blocks (at most 10)
 };
 
@@ -58,6 +61,7 @@ class Generator {
   int budget_ = 0;
   int nextId_ = 1;
   int guards_ = 0, counters_ = 0;
+  bool inMember_ = false;
   std::vector<std::string> firstInds_ = {"51", "52", "53", "54", "55", "56", "57", "58"};
   std::vector<std::string> firstBits_ = {"1", "2", "3", "4", "5", "6", "7", "CYCLE"};
 
@@ -268,7 +272,6 @@ class Generator {
     Condition cond;
     int records = chance(2) ? 1 : (chance(3) ? 3 : 2);
     bool indicators = chance(3);
-    bool positiveSeen = false;
     for (int i = 0; i < records; ++i) {
       if (i) cond.andNext.push_back(chance(2));
       if (i == 0 && first && chance(6)) {
@@ -284,43 +287,20 @@ class Generator {
           f.a = firstBits_.back();
           firstBits_.pop_back();
           cond.atoms.push_back(f);
-          positiveSeen = true;  // FIRST of a bit tests that the bit is still as at the start
           continue;
         }
       }
-      Atom next = indicators ? indicatorAtom() : otherAtom(c, lokupIndex);
-      // A test that holds when its indicator is off cannot follow one that
-      // holds when it is on (see mixedPolarity).
-      // Once a test that holds when its indicator is on has been made, the
-      // chain goes on only with such tests; after one that holds when it is
-      // off, only with such tests or comparisons (which are turned round to
-      // fit). See mixedPolarity.
-      auto fits = [&](const Atom& t) {
-        if (opt_.mixedPolarity || indicators || i == 0) return true;
-        if (positiveSeen) return !negative(t);
-        return negative(t) || t.kind == Atom::Relation;
-      };
-      while (!fits(next) || (!opt_.readContinued && i > 0 && next.kind == Atom::Read))
-        next = otherAtom(c, lokupIndex);
-      if (i == 0) positiveSeen = !indicators && !negative(next);
-      cond.atoms.push_back(next);
+      cond.atoms.push_back(indicators ? indicatorAtom() : otherAtom(c, lokupIndex));
     }
     return cond;
   }
 
-  static bool negative(const Atom& a) {
-    const std::string& k = a.keyword;
-    return (a.kind == Atom::Read && k == "NEOF") || (a.kind == Atom::Chain && k == "F") ||
-           (a.kind == Atom::Lokup && k == "NF") ||
-           (a.kind == Atom::Testb && (k == "NON" || k == "NOFF" || k == "NMX"));
-  }
-
-  // Condition lines a condition keeps in the table for later: READ and
-  // LOKUP with USING keep two.
+  // A record after the first may be guarded by three lines more.
   static int storedLines(const Condition& c) {
     int n = 0;
     for (const Atom& a : c.atoms)
       n += (a.kind == Atom::Read || (a.kind == Atom::Lokup && !a.index.empty())) ? 2 : 1;
+    if (!c.indicatorForm()) n += 3 * static_cast<int>(c.atoms.size() - 1);
     return n;
   }
 
@@ -357,7 +337,7 @@ class Generator {
   // One statement; a loop comes with the reset of its guard before it.
   void statement(const Context& c, Body& out) {
     --budget_;
-    bool deep = c.depth >= opt_.maxDepth;
+    bool deep = c.depth + c.base >= opt_.maxDepth;
     int roll = pick(20);
     if (deep || roll < 8) return out.push_back(opStatement(c));
     if (roll < 11) return out.push_back(ifStatement(c));
@@ -368,8 +348,12 @@ class Generator {
     if (roll < 19) {
       if (std::optional<Stmt> e = exitStatement(c)) return out.push_back(*e);
     }
-    if (roll == 19 && !c.inMember && !p_.members.empty() && c.storedLines <= 5)
-      return out.push_back(call());
+    // At most nine blocks nest: three around a call, three in the member,
+    // three in the member it calls.
+    if (roll == 19 && !c.inMember && !p_.members.empty() && c.storedLines <= 5 && c.depth <= 2)
+      return out.push_back(call(static_cast<int>(p_.members.size())));
+    // A member may call the first member, which calls none: two deep.
+    if (roll == 19 && c.inMember && c.member > 0) return out.push_back(call(1));
     out.push_back(opStatement(c));
   }
 
@@ -531,19 +515,6 @@ class Generator {
         s.whileCond = condition(c, true, false);
       else
         s.untilCond = condition(c, false, false);
-      // A LOKUP in the condition of a DO with USING would take the DO's
-      // counter as its index (see lokupInCountedDo).
-      auto lokup = [](const std::optional<Condition>& cond) {
-        if (!cond) return false;
-        for (const Atom& a : cond->atoms)
-          if (a.kind == Atom::Lokup) return true;
-        return false;
-      };
-      while (!opt_.lokupInCountedDo && !s.usingField.empty() &&
-             (lokup(s.whileCond) || lokup(s.untilCond))) {
-        if (s.whileCond) s.whileCond = condition(c, true, false);
-        if (s.untilCond) s.untilCond = condition(c, false, false);
-      }
       if (s.untilCond && c.storedLines + storedLines(*s.untilCond) > 10) {
         s.whileCond = condition(c, true, false);
         s.untilCond.reset();
@@ -600,14 +571,16 @@ class Generator {
     return s;
   }
 
-  Stmt call() {
+  // A call of one of the first `among` members.
+  Stmt call(int among) {
     Stmt s;
     s.kind = Stmt::Call;
-    s.member = static_cast<size_t>(pick(static_cast<int>(p_.members.size())));
+    s.member = static_cast<size_t>(pick(among));
     const Member& m = p_.members[s.member];
     s.byCopy = !m.inSource && chance(2);
     int n = pick(3);
     Context none;
+    none.inMember = inMember_;
     if (n >= 1) s.params.push_back(numberValue(none));
     if (n >= 2) s.params.push_back(numberField(none));
     return s;
@@ -620,9 +593,13 @@ class Generator {
     m.defaults = {std::to_string(1 + pick(5)), any(kNumbers)};
     Context c;
     c.inMember = true;
+    c.member = i;
+    c.base = opt_.maxDepth - 2;
+    inMember_ = true;
     c.storedLines = 5;  // a call stands where at most five condition lines are kept
     budget_ = 6;
     m.body = body(c, 1 + pick(3));
+    inMember_ = false;
     p_.members.push_back(m);
   }
 
@@ -635,12 +612,10 @@ class Generator {
       Stmt l;
       l.kind = Stmt::Level;
       int form = pick(4);
-      if (form == 1 && !opt_.levelUsingAlone) form = 2;
       if (form != 1) {
         l.level = any(std::vector<std::string>{"L1", "L2", "LR", ""});
         l.levelChanged = true;
       }
-      if (form != 0 && l.level.empty() && !opt_.levelUsingAlone) l.level = "L2";
       if (form != 0)
         l.usingInds = chance(2) ? std::vector<std::string>{"60", "61", "62"}
                                 : std::vector<std::string>{"L9", "L8", "L7"};
@@ -706,7 +681,11 @@ class Generator {
 }  // namespace
 
 Program generateProgram(uint32_t seed, const GeneratorOptions& options) {
-  return Generator(seed, options).program();
+  GeneratorOptions o = options;
+  // Every eighth program nests its blocks as deep as they may go: eight
+  // levels and the IF around an exit.
+  if (seed % 8 == 0) o.maxDepth = std::max(o.maxDepth, 8);
+  return Generator(seed, o).program();
 }
 
 }  // namespace krv::exec

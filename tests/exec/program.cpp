@@ -537,6 +537,7 @@ Stmt substituted(Stmt s, const std::vector<std::string>& params) {
   s.cond = substituted(s.cond, params);
   if (s.andDo) s.andDo = substituted(*s.andDo, params);
   s.body = substituted(s.body, params);
+  for (std::string& v : s.params) v = substituted(v, params);
   return s;
 }
 

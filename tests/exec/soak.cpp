@@ -17,9 +17,10 @@ int main(int argc, char** argv) {
     return 2;
   }
   std::string bin = argc > 3 ? argv[3] : std::string(KRV_BINARY_DIR) + "/bin";
+  GeneratorOptions options;
   if (std::string(argv[1]) == "show") {
     uint32_t seed = static_cast<uint32_t>(std::stoul(argv[2]));
-    Program p = generateProgram(seed);
+    Program p = generateProgram(seed, options);
     Verdict v = check(p, bin);
     std::cout << (v.same ? "same\n" + listing(p) : v.kind + "\n" + v.report);
     return v.same ? 0 : 1;
@@ -28,7 +29,7 @@ int main(int argc, char** argv) {
   uint32_t count = static_cast<uint32_t>(std::stoul(argv[2]));
   int failed = 0;
   for (uint32_t seed = first; seed < first + count; ++seed) {
-    Program p = generateProgram(seed);
+    Program p = generateProgram(seed, options);
     Verdict v = check(p, bin);
     if (v.same) continue;
     ++failed;

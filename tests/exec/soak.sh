@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Runs any number of random structured programs through both passes and
 # checks that each translation computes what its program means:
-#   tests/exec/soak.sh [COUNT] [FIRST] [BUILD]     (default 10000 seeds from 1, build/)
+#   tests/exec/soak.sh [COUNT] [FIRST] [BUILD]   (default 10000 seeds from 1, build/)
 # The seeds are split over the machine's cores; failing seeds are reduced
 # and printed. Not part of the suite.
 set -euo pipefail
@@ -23,7 +23,7 @@ done
 wait
 failed=0
 for f in "$out"/*; do
-  grep -v ' seeds from ' "$f" || true
+  grep -av " seeds from " "$f" || true
   n=$(sed -n 's/.* seeds from [0-9]*, \([0-9]*\) failed/\1/p' "$f")
   failed=$((failed + ${n:-0}))
 done
