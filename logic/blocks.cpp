@@ -11,12 +11,19 @@
 namespace krv {
 namespace {
 
-Label makeLabelText(const LogicPass& p) {
-  const BlockState& b = p.blocks;
-  std::string text(b.blockStack[static_cast<std::size_t>(b.level)].prefix.text());
-  text += static_cast<char>('0' + b.level % 10);
+// The one place labels are made: the prefix, the units digit of the level
+// and the next number of the run's label counter (000-999, then round).
+Label mintLabel(BlockState& b, std::string_view prefix, int level) {
+  b.labelCounter = (b.labelCounter + 1) % 1000;
+  std::string text(prefix);
+  text += static_cast<char>('0' + level % 10);
   text += digitField(static_cast<unsigned long>(b.labelCounter), 3);
   return Label(text);
+}
+
+// A label of the innermost block.
+Label mintLabel(BlockState& b) {
+  return mintLabel(b, b.top().prefix.text(), b.level);
 }
 
 // The label of one code character: 1-4 a label, J-M a renewed label.
@@ -71,16 +78,22 @@ bool embeddedPending(const LogicPass& p) {
 // that leaves the branch (an exit word, a GOTO) cannot skip it and let
 // FIRST hold again, and an operation on the same indicator or bit has the
 // last word.
-void queueEmbedded(LogicPass& p) {
+void queueEmbedded(LogicPass& p, bool ownOperation) {
   Analyser& a = p.analyser;
-  bool ownOperation = a.pos.posAndDo != 0;
+  int andDo = a.pos.posAndDo;
   Columns<80> own = a.embeddedText;
   if (!p.cond.firstMark.isBlank()) {
     Columns<80> mark = p.cond.firstMark;
     p.cond.firstMark.clear();
     queueOperation(p, mark.text());
   }
-  if (ownOperation) queueOperation(p, own.get(1, 73));
+  if (!ownOperation) {
+    // The operation waits for its branch; the mark's analysis does not
+    // change where it stands.
+    a.pos.posAndDo = andDo;
+    return;
+  }
+  if (andDo != 0) queueOperation(p, own.get(1, 73));
   a.pos.posAndDo = 0;
 }
 
@@ -131,8 +144,7 @@ void makeLabels(LogicPass& p, int n) {
     return;
   }
   for (int i = 0; i < n || i == 0; ++i) {
-    b.labelCounter = (b.labelCounter + 1) % 1000;
-    b.labelTable[static_cast<std::size_t>(b.nextLabelSlot)] = makeLabelText(p);
+    b.labelTable[static_cast<std::size_t>(b.nextLabelSlot)] = mintLabel(b);
     ++b.nextLabelSlot;
     if (b.nextLabelSlot > BlockState::kLabelSlots) {
       b.nextLabelSlot = BlockState::kLabelSlots;
@@ -155,8 +167,7 @@ Label label(LogicPass& p, int n) {
   }
   Label& stored = b.labelTable[static_cast<std::size_t>(slot)];
   if (n < 0) {
-    b.labelCounter = (b.labelCounter + 1) % 1000;
-    stored = makeLabelText(p);
+    stored = mintLabel(b);
   }
   return stored;
 }
@@ -179,13 +190,7 @@ Label nextIterationLabel(LogicPass& p, int level) {
   }
   // A DO that tests at its end: going to the top would skip the test (and,
   // with UNTIL READ, the reading), so the exit goes to the test instead.
-  if (e.testLabel.isBlank()) {
-    b.labelCounter = (b.labelCounter + 1) % 1000;
-    std::string text = "#D";
-    text += static_cast<char>('0' + level % 10);
-    text += digitField(static_cast<unsigned long>(b.labelCounter), 3);
-    e.testLabel = Label(text);
-  }
+  if (e.testLabel.isBlank()) e.testLabel = mintLabel(b, "#D", level);
   return e.testLabel;
 }
 
@@ -202,8 +207,7 @@ bool resolveBlockTargets(LogicPass& p, CalcLine& line) {
     if (op == "BEGSR") {
       // The subroutine's end label lives in slot 1 of level 1; the line
       // writer's ENDSR takes it when an exit went there.
-      b.labelCounter = (b.labelCounter + 1) % 1000;
-      Label made("#S1" + digitField(static_cast<unsigned long>(b.labelCounter), 3));
+      Label made = mintLabel(b, "#S", 1);
       b.labelTable[1] = made;
       b.blockStack[1].prefix = Columns<2>("#S");
       w.srEndLabel = made;
@@ -299,18 +303,16 @@ void takeBack(LogicPass& p) {
 }
 
 void emitCodes(LogicPass& p, std::string_view c1Text, std::string_view c2Text,
-               std::string_view commentText) {
-  EmitRequest& r = p.emit;
-  r.firstCode = Columns<2>(c1Text);
-  r.secondCode = Columns<2>(c2Text);
-  if (!commentText.empty()) r.comment = Columns<15>(commentText);
-  char c1 = r.firstCode.at(1), c2 = r.secondCode.at(1);
+               const EmitExtras& extras) {
+  Columns<2> firstCode(c1Text), secondCode(c2Text);
+  Columns<15> comment(extras.comment);
+  char c1 = firstCode.at(1), c2 = secondCode.at(1);
   Analyser& a = p.analyser;
 
   // Labels: the caller's label, then those the codes name.
-  Label first = r.handedLabel, replaced = r.handedLabel, tag, second;
-  codeLabel(p, r.firstCode.at(2), first, replaced);
-  codeLabel(p, r.secondCode.at(2), tag, replaced);
+  Label first = extras.handedLabel, replaced = extras.handedLabel, tag, second;
+  codeLabel(p, firstCode.at(2), first, replaced);
+  codeLabel(p, secondCode.at(2), tag, replaced);
   if (c2 == 'W') {
     second = tag;
     tag = first;
@@ -319,7 +321,7 @@ void emitCodes(LogicPass& p, std::string_view c1Text, std::string_view c2Text,
   }
 
   bool commentUsed = false;
-  if (!r.firstCode.isBlank()) {
+  if (!firstCode.isBlank()) {
     CalcLine line;
     // A compound condition keeps the AN/OR of the line it came from.
     if ((c1 == 'T' || c1 == 'F') && p.cond.compound) line.set(7, 17, a.calcLine.get(7, 17));
@@ -327,8 +329,8 @@ void emitCodes(LogicPass& p, std::string_view c1Text, std::string_view c2Text,
     if (c1 == 'F') line.set(calc::kIndicators, a.falseCondText.text());
     line.set(calc::kOperation, "GOTO ");
     line.set(33, 38, first.text());
-    if (r.secondCode.isBlank()) {
-      line.set(calc::kComment, r.comment.text());
+    if (secondCode.isBlank()) {
+      line.set(calc::kComment, comment.text());
       commentUsed = true;
     }
     p.queue.queue(line);
@@ -337,20 +339,20 @@ void emitCodes(LogicPass& p, std::string_view c1Text, std::string_view c2Text,
     CalcLine line;
     line.set(calc::kOperation, "GOTO ");
     line.set(33, 38, second.text());
-    line.set(calc::kComment, r.comment.text());
+    line.set(calc::kComment, comment.text());
     commentUsed = true;
     p.queue.queue(line);
   }
-  if (!r.secondCode.isBlank()) {
+  if (!secondCode.isBlank()) {
     CalcLine line;
     line.set(18, 23, tag.text());
     line.set(calc::kOperation, "TAG  ");
-    if (!commentUsed) line.set(calc::kComment, r.comment.text());
+    if (!commentUsed) line.set(calc::kComment, comment.text());
     p.queue.queue(line);
   }
-  if (embeddedPending(p) && !p.driver.firstEmitDone) queueEmbedded(p);
+  bool pending = (extras.ownOperation && a.pos.posAndDo != 0) || !p.cond.firstMark.isBlank();
+  if (pending && !p.driver.firstEmitDone) queueEmbedded(p, extras.ownOperation);
   p.driver.firstEmitDone = true;
-  r = EmitRequest{};
 }
 
 void levelStatement(LogicPass& p) {

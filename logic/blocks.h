@@ -32,13 +32,28 @@ Label nextIterationLabel(LogicPass& p, int level);
 // (error 64: BEGSR or ENDSR inside a block, which gives the blocks up).
 bool resolveBlockTargets(LogicPass& p, CalcLine& line);
 
-void emitCodes(LogicPass& p, std::string_view c1, std::string_view c2,
-               std::string_view comment = {});
+// What a caller hands the line emitter besides its two codes.
+struct EmitExtras {
+  std::string_view comment{};  // comment of the last line written; empty: none
+  Label handedLabel{};         // a label given by the caller (case labels); blank: none
+  bool ownOperation = true;    // the statement's operation after ANDDO may follow now; off
+                               // when it belongs to the branch after a test still to come
+};
+
+// The line emitter. First code: GOTO "T"/"F"/other, then label 1-4 or J-M;
+// blank: no GOTO. Second code: TAG blank/"W"/"X", then label; blank: no TAG.
+// The statement's embedded operations follow the first lines it emits.
+void emitCodes(LogicPass& p, std::string_view c1, std::string_view c2, const EmitExtras& extras);
+inline void emitCodes(LogicPass& p, std::string_view c1, std::string_view c2,
+                      std::string_view comment = {}) {
+  emitCodes(p, c1, c2, EmitExtras{.comment = comment});
+}
 void takeBack(LogicPass& p);  // the last queued line back into calcLine
 void levelStatement(LogicPass& p);
 // The branch's own operations, queued now: FIRST's mark, then the operation
 // written after ANDDO (or after ELSE or LOOP).
-void queueEmbedded(LogicPass& p);
+// Without `ownOperation` only FIRST's mark is queued.
+void queueEmbedded(LogicPass& p, bool ownOperation = true);
 bool embeddedPending(const LogicPass& p);  // queueEmbedded has something to queue
 
 }  // namespace krv

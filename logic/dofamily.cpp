@@ -135,10 +135,7 @@ void enddoStatement(LogicPass& p) {
   BlockEntry& e = p.blocks.top();
   if (!has(e, kHasExit) && !has(e, kTimes) && !has(e, kFrom) && !has(e, kWhile) && !has(e, kUntil))
     p.errors.record(40);
-  p.emit.comment = Columns<15>("ENDDO");
   if (has(e, kUntil)) {
-    Columns<15> comment = p.emit.comment;
-    p.emit.comment.clear();
     if (!e.testLabel.isBlank()) {
       // The next-DO exits of the body come here, so the UNTIL test is made.
       CalcLine tag;
@@ -149,14 +146,12 @@ void enddoStatement(LogicPass& p) {
     reemitCondition(p, e.savedNextCondLine, 41);
     if (conditionIsIndicator(p) && p.cond.compound) {
       emitCodes(p, "T1", "");
-      p.emit.comment = comment;
-      emitCodes(p, " 2", " 1");
+      emitCodes(p, " 2", " 1", "ENDDO");
     } else {
-      p.emit.comment = comment;
-      emitCodes(p, "F2", " 1");
+      emitCodes(p, "F2", " 1", "ENDDO");
     }
   } else {
-    emitCodes(p, " 2", " 1");
+    emitCodes(p, " 2", " 1", "ENDDO");
   }
   closeBlock(p);
 }

@@ -51,7 +51,6 @@ void ifFamily(LogicPass& p) {
     return;
   }
   std::string_view code = p.driver.verbCode.text();
-  Analyser& a = p.analyser;
   if (code == "IF") {
     openBlock(p, "#I");
     makeLabels(p, 2);
@@ -60,10 +59,7 @@ void ifFamily(LogicPass& p) {
     if (!blockOpen(p, true)) return;
     setFlag(p, kEndLabelWanted);
     // The embedded operation belongs to the branch: it follows the test.
-    int andDo = a.pos.posAndDo;
-    a.pos.posAndDo = 0;
-    emitCodes(p, " 1", "XK", "ELSEIF");
-    a.pos.posAndDo = andDo;
+    emitCodes(p, " 1", "XK", {.comment = "ELSEIF", .ownOperation = false});
     p.driver.firstEmitDone = false;
     conditionPart(p, {});
   } else if (code == "EL") {
@@ -80,9 +76,14 @@ void ifFamily(LogicPass& p) {
     BlockEntry& e = p.blocks.top();
     if (p.blocks.level == 2 && p.writer.exitAllSeen) e.blockFlags |= blockBit(kEndLabelWanted);
     bool elseSeen = (e.blockFlags & blockBit(kElseSeen)) != 0;
-    p.emit.comment = Columns<15>("ENDIF");
-    if (!elseSeen) emitCodes(p, "", " 2");
-    if (elseSeen || (e.blockFlags & blockBit(kEndLabelWanted)) != 0) emitCodes(p, "", " 1");
+    // The comment goes on the first line written.
+    std::string_view comment = "ENDIF";
+    if (!elseSeen) {
+      emitCodes(p, "", " 2", comment);
+      comment = {};
+    }
+    if (elseSeen || (e.blockFlags & blockBit(kEndLabelWanted)) != 0)
+      emitCodes(p, "", " 1", comment);
     closeBlock(p);
   }
 }

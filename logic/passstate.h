@@ -118,14 +118,6 @@ struct ConditionState {
   Columns<80> firstMark;            // the same, due in the branch; blank: none
 };
 
-// Codes and texts handed to the line emitter.
-struct EmitRequest {
-  Columns<2> firstCode;   // GOTO: "T"/"F"/other, then label 1-4 or J-M; blank: no GOTO
-  Columns<2> secondCode;  // TAG: blank/"W"/"X", then label; blank: no TAG
-  Columns<15> comment;    // comment of the last line written
-  Label handedLabel;      // a label given by the caller (case labels)
-};
-
 // The record being processed and the driver's state across records.
 struct DriverState {
   bool firstRecordDone = false;  // the banner has been written
@@ -156,7 +148,6 @@ struct LogicPass {
   WriterState writer;   // the line writer
   BlockState blocks;    // blocks, labels, conditions, cases
   ConditionState cond;  // the current statement's condition
-  EmitRequest emit;     // the line emitter's inputs
   // Hears of each error shown on the console, with its number; none in
   // krvlogic, krv keeps its diagnostics through it.
   std::function<void(int errorNumber)> errorObserver;

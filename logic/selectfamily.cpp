@@ -175,8 +175,7 @@ void caseStatement(LogicPass& p) {
       return;
     }
     e.blockFlags |= blockBit(outcome);
-    p.emit.handedLabel = outcomeLabel(p, e, outcome);
-    emitCodes(p, "", "X ", comment);
+    emitCodes(p, "", "X ", {.comment = comment, .handedLabel = outcomeLabel(p, e, outcome)});
     e.blockFlags |= blockBit(kCaseWritten);
     return;
   }
@@ -233,11 +232,12 @@ void endselStatement(LogicPass& p) {
   BlockEntry& e = b.top();
 
   if (has(e, kThreeWay)) {
-    p.emit.comment = Columns<15>("END-SELECT");
+    // The comment goes on the first line written.
+    std::string_view comment = "END-SELECT";
     for (int outcome = 0; outcome < 3; ++outcome) {
       if (has(e, outcome)) continue;
-      p.emit.handedLabel = outcomeLabel(p, e, outcome);
-      emitCodes(p, "", "X ");
+      emitCodes(p, "", "X ", {.comment = comment, .handedLabel = outcomeLabel(p, e, outcome)});
+      comment = {};
     }
   } else {
     emitCodes(p, "", " 2", "BRANCH TABLE");
@@ -248,8 +248,7 @@ void endselStatement(LogicPass& p) {
       if (has(e, kConditionForm)) {
         int first = static_cast<int>(readDigitField(c.key.get(1, 3)));
         if (!reemitCondition(p, first, 29)) continue;
-        p.emit.handedLabel = c.label;
-        emitCodes(p, "T ", "");
+        emitCodes(p, "T ", "", {.handedLabel = c.label});
       } else if (has(e, kRpgForm)) {
         CalcLine line;
         line.set(calc::kIndicators, c.key.get(1, 9));
@@ -268,9 +267,8 @@ void endselStatement(LogicPass& p) {
         line.set(calc::kFactor2, c.key.text());
         line.blank(calc::kComment);
         p.queue.queue(line);
-        p.emit.handedLabel = c.label;
         p.cond.compound = false;
-        emitCodes(p, "T ", "");
+        emitCodes(p, "T ", "", {.handedLabel = c.label});
       }
     }
     if (has(e, kDefaultSeen)) emitCodes(p, " 3", "");
