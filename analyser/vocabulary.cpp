@@ -280,7 +280,7 @@ std::size_t findKey(const std::array<PackedWord, N>& keys, const FirstCharIndex&
                     std::size_t first, std::size_t last, std::string_view word, std::size_t width) {
   auto c = static_cast<unsigned char>(word.empty() ? ' ' : word[0]);
   first = std::max<std::size_t>(first, index.lo[c]);
-  last = std::min<std::size_t>(last, index.hi[c]);
+  last = std::min<std::size_t>({last, index.hi[c], N});
   if (first >= last) return kNone;
   PackedWord key = packPrefix(word, width);
   for (std::size_t i = first; i < last; ++i)

@@ -174,6 +174,148 @@ int conditionStart(const LogicPass& p) {
   return 2;
 }
 
+// --- one translation per condition form; each queues the condition's
+// lines and sets its conditioning texts. False when an error ends the
+// translation at once.
+
+void indicatorCondition(LogicPass& p, CalcLine& line) {
+  Analyser& a = p.analyser;
+  const KeywordPositions& k = a.pos;
+  Columns<9> text = indicatorText(a.slot(k.posIndCond));
+  a.trueCondText = text;
+  a.falseCondText = toggled(text);
+  if (!text.isBlank(4, 9)) p.cond.compound = true;
+  if (k.posAnd != 0) a.condFlags |= cond::kAndFollows;
+  line.set(calc::kIndicators, text.text());
+  p.queue.queue(line);
+  a.indicatorPlaced = true;
+}
+
+// FIRST-nn: true while the indicator is still off; the branch sets it on.
+void firstIndicatorForm(LogicPass& p, CalcLine& line) {
+  Analyser& a = p.analyser;
+  const KeywordPositions& k = a.pos;
+  if (p.driver.isContinuation) p.errors.record(47);
+  if (a.continuesNext) p.errors.record(48);
+  std::string_view indicator = a.slot(k.posFirst).get(1, 2);
+  a.trueCondText = Columns<9>(joinText("N", indicator));
+  a.falseCondText = toggled(a.trueCondText);
+  if (k.posAnd != 0) a.condFlags |= cond::kAndFollows;
+  line.set(calc::kIndicators, a.trueCondText.text());
+  p.queue.queue(line);
+  a.indicatorPlaced = true;
+  p.cond.firstOperation = Columns<80>(joinText("SETON ", indicator));
+}
+
+// FIRST-n or FIRST-CYCLE: a bit of the field #FIRST, tested and then flipped.
+bool firstBitForm(LogicPass& p) {
+  Analyser& a = p.analyser;
+  const KeywordPositions& k = a.pos;
+  if (p.driver.isContinuation) p.errors.record(47);
+  const Token& t = a.slot(k.posFirst);
+  bool cycle = sameLeading(t.text(), "CYCLE", 10);
+  char bit = cycle ? '0' : t.at(1);
+  bool oneDigit = isBlankChar(t.at(2)) && bit >= '0' && bit <= '7';
+  if (!cycle && !oneDigit) {
+    p.errors.record(49);
+    return false;
+  }
+  // A blank field starts with bit 2 on: that bit is tested ON and cleared.
+  std::string literal = std::string("'") + bit + "'";
+  bool bitTwo = bit == '2';
+  buildFrom(a, {"TESTB", literal, "#FIRST", bitTwo ? "ON" : "OFF"}, 4);
+  if (k.posAnd != 0) a.condFlags |= cond::kAndFollows;
+  std::string operation = std::string(bitTwo ? "BITOF " : "BITON ") + literal + " #FIRST 1";
+  p.cond.firstOperation = Columns<80>(operation);
+  return true;
+}
+
+// READ file EOF / NEOF: the indicator is cleared first, then the READ.
+bool readForm(LogicPass& p, CalcLine& line) {
+  Analyser& a = p.analyser;
+  const KeywordPositions& k = a.pos;
+  std::string_view keyword = a.slotOrBlank(k.posCond).get(1, 5);
+  if (keyword != "EOF  " && keyword != "NEOF ") {
+    p.errors.record(45);
+    return false;
+  }
+  line.set(calc::kOperation, "SETOF");
+  line.set(calc::kHigh, keywordIndicator(a).text());
+  p.queue.queue(line);
+  a.opStart = k.posRead;
+  buildOperationLine(a);
+  return true;
+}
+
+// LOKUP: EQ when no keyword is given; USING after it names the index, which
+// starts at 1 and goes into factor 2 as array,index.
+void lokupForm(LogicPass& p, CalcLine& line, int firstQueued) {
+  Analyser& a = p.analyser;
+  KeywordPositions& k = a.pos;
+  if (k.posCond == 0) {
+    a.slot(kLokupKeywordSlot) = Token("EQ");
+    k.posCond = kLokupKeywordSlot;
+  }
+  // The USING after LOKUP names its index; one before it belongs to the
+  // statement (the counter of a DO).
+  bool indexed = k.posUsing > k.posLokup;
+  if (indexed) {
+    line.set(28, 33, "Z-ADD1");
+    line.set(calc::kResult, a.slotOrBlank(k.posUsing).get(1, 6));
+    p.queue.queue(line);
+  }
+  a.opStart = k.posLokup - 1;
+  buildOperationLine(a);
+  if (indexed && p.queue.queuedSince(firstQueued) > 0) {
+    CalcLine& built = p.queue.sinceMark(firstQueued, p.queue.queuedSince(firstQueued));
+    std::string arrayIndex(a.slotOrBlank(k.posLokup + 1).trimmed());
+    arrayIndex += ',';
+    arrayIndex += a.slotOrBlank(k.posUsing).trimmed();
+    built.set(calc::kFactor2, arrayIndex);
+  }
+}
+
+// TESTB, TESTZ, CHAIN and relations: the operation from its first slot.
+void operationForm(LogicPass& p, int opStart) {
+  p.analyser.opStart = opStart;
+  buildOperationLine(p.analyser);
+}
+
+bool translateForm(LogicPass& p, Form form, CalcLine& line, int firstQueued) {
+  const KeywordPositions& k = p.analyser.pos;
+  switch (form) {
+    case Form::None:
+      p.errors.record(46);
+      return false;
+    case Form::Indicator:
+      indicatorCondition(p, line);
+      return true;
+    case Form::FirstIndicator:
+      firstIndicatorForm(p, line);
+      return true;
+    case Form::FirstBit:
+      return firstBitForm(p);
+    case Form::Read:
+      return readForm(p, line);
+    case Form::Lokup:
+      lokupForm(p, line, firstQueued);
+      return true;
+    case Form::Testb:
+      operationForm(p, k.posTestb);
+      return true;
+    case Form::Testz:
+      operationForm(p, k.posTestz);
+      return true;
+    case Form::Chain:
+      operationForm(p, k.posChain - 1);
+      return true;
+    case Form::Compare:
+      operationForm(p, conditionStart(p));
+      return true;
+  }
+  return true;
+}
+
 }  // namespace
 
 bool conditionIsIndicator(const LogicPass& p) {
@@ -182,7 +324,6 @@ bool conditionIsIndicator(const LogicPass& p) {
 
 void translateCondition(LogicPass& p, std::string_view comment) {
   Analyser& a = p.analyser;
-  KeywordPositions& k = a.pos;
   CalcLine& line = a.calcLine;
   CondMode mode = p.cond.mode;
   p.cond.mode = CondMode::Queue;
@@ -213,107 +354,7 @@ void translateCondition(LogicPass& p, std::string_view comment) {
   p.cond.indicator = indicatorForm;
   p.cond.compound = continuation;
 
-  switch (form) {
-    case Form::None:
-      p.errors.record(46);
-      return;
-    case Form::Indicator: {
-      Columns<9> text = indicatorText(a.slot(k.posIndCond));
-      a.trueCondText = text;
-      a.falseCondText = toggled(text);
-      if (!text.isBlank(4, 9)) p.cond.compound = true;
-      if (k.posAnd != 0) a.condFlags |= cond::kAndFollows;
-      line.set(calc::kIndicators, text.text());
-      p.queue.queue(line);
-      a.indicatorPlaced = true;
-      break;
-    }
-    case Form::FirstIndicator: {
-      if (continuation) p.errors.record(47);
-      if (a.continuesNext) p.errors.record(48);
-      std::string_view indicator = a.slot(k.posFirst).get(1, 2);
-      a.trueCondText = Columns<9>(joinText("N", indicator));
-      a.falseCondText = toggled(a.trueCondText);
-      if (k.posAnd != 0) a.condFlags |= cond::kAndFollows;
-      line.set(calc::kIndicators, a.trueCondText.text());
-      p.queue.queue(line);
-      a.indicatorPlaced = true;
-      p.cond.firstOperation = Columns<80>(joinText("SETON ", indicator));
-      break;
-    }
-    case Form::FirstBit: {
-      if (continuation) p.errors.record(47);
-      const Token& t = a.slot(k.posFirst);
-      bool cycle = sameLeading(t.text(), "CYCLE", 10);
-      char bit = cycle ? '0' : t.at(1);
-      bool oneDigit = isBlankChar(t.at(2)) && bit >= '0' && bit <= '7';
-      if (!cycle && !oneDigit) {
-        p.errors.record(49);
-        return;
-      }
-      // A blank field starts with bit 2 on: that bit is tested ON and cleared.
-      std::string literal = std::string("'") + bit + "'";
-      bool bitTwo = bit == '2';
-      buildFrom(a, {"TESTB", literal, "#FIRST", bitTwo ? "ON" : "OFF"}, 4);
-      if (k.posAnd != 0) a.condFlags |= cond::kAndFollows;
-      std::string operation = std::string(bitTwo ? "BITOF " : "BITON ") + literal + " #FIRST 1";
-      p.cond.firstOperation = Columns<80>(operation);
-      break;
-    }
-    case Form::Read: {
-      std::string_view keyword = a.slotOrBlank(k.posCond).get(1, 5);
-      if (keyword != "EOF  " && keyword != "NEOF ") {
-        p.errors.record(45);
-        return;
-      }
-      line.set(calc::kOperation, "SETOF");
-      line.set(calc::kHigh, keywordIndicator(a).text());
-      p.queue.queue(line);
-      a.opStart = k.posRead;
-      buildOperationLine(a);
-      break;
-    }
-    case Form::Lokup: {
-      if (k.posCond == 0) {
-        a.slot(kLokupKeywordSlot) = Token("EQ");
-        k.posCond = kLokupKeywordSlot;
-      }
-      // The USING after LOKUP names its index; one before it belongs to the
-      // statement (the counter of a DO).
-      bool indexed = k.posUsing > k.posLokup;
-      if (indexed) {
-        line.set(28, 33, "Z-ADD1");
-        line.set(calc::kResult, a.slotOrBlank(k.posUsing).get(1, 6));
-        p.queue.queue(line);
-      }
-      a.opStart = k.posLokup - 1;
-      buildOperationLine(a);
-      if (indexed && p.queue.queuedSince(firstQueued) > 0) {
-        CalcLine& built = p.queue.sinceMark(firstQueued, p.queue.queuedSince(firstQueued));
-        std::string arrayIndex(a.slotOrBlank(k.posLokup + 1).trimmed());
-        arrayIndex += ',';
-        arrayIndex += a.slotOrBlank(k.posUsing).trimmed();
-        built.set(calc::kFactor2, arrayIndex);
-      }
-      break;
-    }
-    case Form::Testb:
-      a.opStart = k.posTestb;
-      buildOperationLine(a);
-      break;
-    case Form::Testz:
-      a.opStart = k.posTestz;
-      buildOperationLine(a);
-      break;
-    case Form::Chain:
-      a.opStart = k.posChain - 1;
-      buildOperationLine(a);
-      break;
-    case Form::Compare:
-      a.opStart = conditionStart(p);
-      buildOperationLine(a);
-      break;
-  }
+  if (!translateForm(p, form, line, firstQueued)) return;
   // In select mode the SELECT reports a missing operation itself (31).
   if (!indicatorForm && a.opAttributes.isBlank() && mode != CondMode::Select) p.errors.record(50);
   if (guard.needed && !indicatorForm) {

@@ -63,11 +63,18 @@ int KeyedFile::lockPair(bool& writable) {
       if (int e = Journal::recover(name_)) return e;
       continue;
     }
-    // The old pair of a replaced library, left when a run ended between
-    // removing its journal and removing them: no longer wanted.
+    // What a replacing run left when it ended before writing its journal
+    // (the new files, held by no one) or after removing it (the old pair):
+    // no longer wanted.
     if (w) {
       ::unlink((name_ + ".DBK").c_str());
       ::unlink((name_ + ".NDK").c_str());
+      PosixFile fresh;
+      const std::string newData = name_ + ".DBT";
+      if (fresh.openExisting(newData, false) == 0 && fresh.lock(newData, true) == 0) {
+        ::unlink(newData.c_str());
+        ::unlink((name_ + ".NDT").c_str());
+      }
     }
     writable = w;
     return 0;
@@ -130,12 +137,6 @@ int KeyedFile::replacePair() {
   for (const std::string* p : {&index, &newIndex, &oldIndex})
     if (existsButNotRegular(*p)) return keyedfail::kCreateIndex;
 
-  // The index comes first, as in a plain create: a folder that takes no
-  // new file fails there.
-  {
-    PosixFile probe;
-    if (probe.openOrCreate(newIndex) != 0) return keyedfail::kCreateIndex;
-  }
   for (int attempt = 0;; ++attempt) {
     if (attempt == 8) return keyedfail::kCreateData;
     oldLock_.close();
@@ -149,8 +150,10 @@ int KeyedFile::replacePair() {
     } else if (err != ENOENT) {
       return keyedfail::kCreateData;
     }
-    // The new data file, held from before it has its name.
-    if (lock_.openOrCreate(newData) != 0) return keyedfail::kCreateData;
+    // The new data file, held from before it has its name. A folder that
+    // takes no new file fails as the index, the first file a library is
+    // made of, would.
+    if (lock_.openOrCreate(newData) != 0) return keyedfail::kCreateIndex;
     err = lock_.lock(newData, true);
     if (err == ESTALE) continue;
     if (err != 0) return keyedfail::kCreateData;

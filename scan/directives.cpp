@@ -5,6 +5,7 @@
 #include "scan/emitline.h"
 #include "scan/members.h"
 #include "scan/scanstate.h"
+#include "scan/speclines.h"
 
 namespace krv {
 
@@ -173,17 +174,19 @@ void fieldDirective(ScanState& s) {
   }
   char prefix = s.members.prefixChar;
   if (s.lines.specType == 'I') {
-    line.set(53, 58, a.slot(2).get(1, 6));
-    line.put(52, a.slot(5).at(1));
-    line.set(48, 51, tokenAsNumber(d, 4, a.slot(4)).text());
-    line.set(44, 47, tokenAsNumber(d, 3, a.slot(3)).text());
-    line.put(43, a.slot(6).at(1));
-    if (prefix != ' ' && !isBlankChar(line.at(56))) line.put(53, prefix);
+    line.set(ispec::kFieldName, a.slot(2).get(1, 6));
+    line.put(ispec::kDecimals, a.slot(5).at(1));
+    line.set(ispec::kTo, tokenAsNumber(d, 4, a.slot(4)).text());
+    line.set(ispec::kFrom, tokenAsNumber(d, 3, a.slot(3)).text());
+    line.put(ispec::kFormat, a.slot(6).at(1));
+    if (prefix != ' ' && !isBlankChar(line.at(ispec::kFieldName.from + 3)))
+      line.put(ispec::kFieldName.from, prefix);
   } else {
-    line.set(32, 37, a.slot(2).get(1, 6));
-    line.set(40, 43, tokenAsNumber(d, 4, a.slot(4)).text());
-    line.put(44, a.slot(6).at(1));
-    if (prefix != ' ' && !isBlankChar(line.at(35))) line.put(32, prefix);
+    line.set(ospec::kFieldName, a.slot(2).get(1, 6));
+    line.set(ospec::kEndPosition, tokenAsNumber(d, 4, a.slot(4)).text());
+    line.put(ospec::kFormat, a.slot(6).at(1));
+    if (prefix != ' ' && !isBlankChar(line.at(ospec::kFieldName.from + 3)))
+      line.put(ospec::kFieldName.from, prefix);
   }
   passLine(s);  // which takes the field's end position as the new endPos
 }

@@ -7,6 +7,7 @@
 #include "scan/libsubs.h"
 #include "scan/outputgroup.h"
 #include "scan/scanstate.h"
+#include "scan/speclines.h"
 
 namespace krv {
 
@@ -88,25 +89,25 @@ void emitOrdinary(ScanState& s) {
       break;
     }
     case 'F': {
-      std::string_view device = line.get(40, 46);
+      std::string_view device = line.get(fspec::kDevice);
       if (device == "PRINTER") {
-        l.printerFile.set(1, 7, line.get(7, 13));
+        l.printerFile.set(1, 7, line.get(fspec::kFileName));
       } else if (device == "CRT77  " || device == "KEYBORD" || device == "WORKSTN") {
-        l.displayFile.set(1, 7, line.get(7, 13));
+        l.displayFile.set(1, 7, line.get(fspec::kFileName));
       }
       break;
     }
     case 'I':
       l.specType = 'I';
-      l.endPos.set(1, 4, line.get(48, 51));
+      l.endPos.set(1, 4, line.get(ispec::kTo));
       break;
     case 'O':
       l.specType = 'O';
-      l.endPos.set(1, 4, line.get(40, 43));
-      if (line.at(44) == '+') {  // a line of a repeated output group, kept as a comment
+      l.endPos.set(1, 4, line.get(ospec::kEndPosition));
+      if (line.at(ospec::kFormat) == '+') {  // a line of a repeated output group, kept as a comment
         takeGroupLine(s);
         line.put(7, kCommentMark);
-        line.put(44, ' ');
+        line.put(ospec::kFormat, ' ');
         s.writeSource(line);
         return;
       }

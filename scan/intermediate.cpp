@@ -3,6 +3,7 @@
 #include <string>
 
 #include "analyser/errorline.h"
+#include "scan/speclines.h"
 
 namespace krv {
 
@@ -17,10 +18,10 @@ Record sourceForm(const StmtLine& line, const RecordContext& ctx) {
   rec.set(1, 80, line.text());
   // Phase two finds its statements by the "+" in position 5 alone, so a
   // statement marked in column 8 gets it there too.
-  if (ctx.blockVerb) rec.put(5, '+');
+  if (ctx.blockVerb) rec.put(rpgpgm::kMark, '+');
   if (ctx.expanding && !ctx.dataSection) {
-    if (!ctx.controlRecord) rec.set(1, 4, number4(ctx.lineNumber));
-    if (!ctx.blockVerb) rec.put(5, '/');
+    if (!ctx.controlRecord) rec.set(rpgpgm::kNumber, number4(ctx.lineNumber));
+    if (!ctx.blockVerb) rec.put(rpgpgm::kMark, '/');
   }
   return rec;
 }
@@ -28,24 +29,24 @@ Record sourceForm(const StmtLine& line, const RecordContext& ctx) {
 Record generatedForm(const CalcLine& line, const RecordContext& ctx) {
   Record rec;
   rec.set(1, 74, line.text());
-  rec.set(1, 4, number4(ctx.lineNumber));
-  if (ctx.expanding && !ctx.blockVerb) rec.put(5, '/');
+  rec.set(rpgpgm::kNumber, number4(ctx.lineNumber));
+  if (ctx.expanding && !ctx.blockVerb) rec.put(rpgpgm::kMark, '/');
   return rec;
 }
 
 Record generatedOutputForm(const OutputFieldLine& field, int lineNumber) {
   Record rec;
-  rec.set(1, 4, number4(lineNumber));
-  rec.set(5, 6, "-O");
-  rec.put(23, field.polarity);
-  rec.set(24, 25, field.indicator.text());
-  rec.set(32, 41, field.reference.text());
-  rec.put(38, field.editCode);
-  rec.put(39, field.blankAfter);
+  rec.set(rpgpgm::kNumber, number4(lineNumber));
+  rec.set(rpgpgm::kGeneratedMark, "-O");
+  rec.put(ospec::kPolarity, field.polarity);
+  rec.set(ospec::kIndicator, field.indicator.text());
+  rec.set(ospec::kReference, field.reference.text());
+  rec.put(ospec::kEditCode, field.editCode);
+  rec.put(ospec::kBlankAfter, field.blankAfter);
   std::string end = number4(field.endPosition);
   for (std::size_t i = 0; i < end.size() && end[i] == '0'; ++i) end[i] = ' ';
-  rec.set(40, 43, end);
-  rec.set(45, 70, field.constant.text());
+  rec.set(ospec::kEndPosition, end);
+  rec.set(ospec::kConstant, field.constant.text());
   return rec;
 }
 

@@ -4,6 +4,7 @@
 
 #include "scan/intermediate.h"
 #include "scan/scanstate.h"
+#include "scan/speclines.h"
 
 namespace krv {
 
@@ -64,12 +65,12 @@ void expandGroup(ScanState& s) {
 void takeGroupLine(ScanState& s) {
   const StmtLine& line = s.analyser.stmtLine;
   GroupState& g = s.groups;
-  int end = number(line.get(40, 43));
-  if (line.get(32, 34) == "GEN") {
+  int end = number(line.get(ospec::kEndPosition));
+  if (line.get(ospec::kGenWord) == "GEN") {
     if (g.groupPending) expandGroup(s);
-    g.repeatCount = number(line.get(35, 36));
-    g.polarity = line.at(23);
-    g.firstIndicator = number(line.get(24, 25));
+    g.repeatCount = number(line.get(ospec::kRepeatCount));
+    g.polarity = line.at(ospec::kPolarity);
+    g.firstIndicator = number(line.get(ospec::kIndicator));
     g.headEnd = end;
     g.runningEnd = end - 1;
     g.entryCount = 0;
@@ -84,10 +85,10 @@ void takeGroupLine(ScanState& s) {
     return;
   }
   GroupEntry& entry = g.entries[static_cast<std::size_t>(g.entryCount++)];
-  entry.name.set(1, 4, line.get(32, 35));
-  entry.editCode = line.at(38);
-  entry.blankAfter = line.at(39);
-  entry.constant.set(1, 26, line.get(45, 70));
+  entry.name.set(1, 4, line.get(ospec::kFieldName.from, ospec::kFieldName.from + 3));
+  entry.editCode = line.at(ospec::kEditCode);
+  entry.blankAfter = line.at(ospec::kBlankAfter);
+  entry.constant.set(1, 26, line.get(ospec::kConstant));
   entry.width = width;
 }
 

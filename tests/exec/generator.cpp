@@ -100,7 +100,7 @@ class Generator {
 
   Op operation(const Context& c) {
     Op o;
-    switch (pick(16)) {
+    switch (pick(17)) {
       case 0:
       case 1:
         o.kind = Op::Add;
@@ -142,12 +142,17 @@ class Generator {
         break;
       case 7:
       case 8:
-        o.kind = Op::SetOn;
-        o.inds = someOf(kUserInds, 1 + pick(3));
-        break;
       case 9:
-        o.kind = Op::SetOff;
-        o.inds = someOf(kUserInds, 1 + pick(3));
+        o.kind = chance(3) ? Op::SetOff : Op::SetOn;
+        if (chance(3)) {
+          // A range, first TO last.
+          o.range = true;
+          int first = 11 + pick(5), n = 2 + pick(2);
+          o.inds.clear();
+          for (int i = 0; i < n; ++i) o.inds.push_back(std::to_string(first + i));
+        } else {
+          o.inds = someOf(kUserInds, 1 + pick(3));
+        }
         break;
       case 10:
         o.kind = Op::Excpt;
@@ -174,6 +179,16 @@ class Generator {
         o.a = "FILEA";
         o.inds = {any(kUserInds)};
         break;
+      case 15: {
+        o.kind = Op::CompL;
+        o.a = numberField(c);
+        int first = 1 + pick(3);
+        o.b = std::to_string(first);
+        o.c = std::to_string(first + pick(3));
+        o.keyword = any(kRelations);
+        o.inds = {any(std::vector<std::string>{"41", "44", "47"})};
+        break;
+      }
       default: {
         // EXSR of a subroutine that cannot come back to the caller.
         int limit = c.inSubroutine ? c.subroutine : static_cast<int>(p_.subroutines.size());
@@ -183,8 +198,8 @@ class Generator {
         break;
       }
     }
-    bool fixedForm = o.kind != Op::ReadEof && o.kind != Op::ExcptInd && !c.inMember &&
-                     !(o.kind == Op::Mult && !o.half);
+    bool fixedForm = o.kind != Op::ReadEof && o.kind != Op::ExcptInd && o.kind != Op::CompL &&
+                     !o.range && !c.inMember && !(o.kind == Op::Mult && !o.half);
     if (fixedForm && chance(4)) {
       o.fixed = true;
       int n = pick(3);
@@ -675,6 +690,7 @@ class Generator {
     p_.shownIndicators = kUserInds;
     for (const char* f : {"51", "52", "53", "54", "55", "56", "57", "58"})
       p_.shownIndicators.push_back(f);
+    for (int i = 41; i <= 49; ++i) p_.shownIndicators.push_back(std::to_string(i));
   }
 };
 

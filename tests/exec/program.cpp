@@ -123,9 +123,12 @@ std::string Op::text() const {
     case MoveL:
       return "MOVEL " + a + " " + b;
     case SetOn:
-      return "SETON " + join(inds);
-    case SetOff:
-      return "SETOF " + join(inds);
+    case SetOff: {
+      std::string words = range ? inds.front() + " TO " + inds.back() : join(inds);
+      return (kind == SetOn ? "SETON " : "SETOF ") + words;
+    }
+    case CompL:
+      return a + " COMPL " + b + " TO " + c + " " + keyword + "-" + inds[0];
     case Excpt:
       return "EXCPT " + a;
     case ExcptInd:
@@ -201,6 +204,15 @@ void Op::run(Machine& m) const {
     case ReadEof:
       m.setIndicator(inds[0], !m.readRecord(a));
       break;
+    case CompL: {
+      // One comparison per value, each with the next indicator.
+      int first = std::stoi(b), last = std::stoi(c), ind = std::stoi(inds[0]);
+      for (int v = first; v <= last; ++v, ++ind) {
+        std::string name = (ind < 10 ? "0" : "") + std::to_string(ind);
+        m.setIndicator(name, relationHolds(keyword, m.compareFactors(a, std::to_string(v))));
+      }
+      break;
+    }
   }
 }
 

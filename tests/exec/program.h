@@ -57,10 +57,12 @@ struct Op {
     BitOn,
     BitOff,
     ReadEof,
+    CompL,
   } kind = Add;
   std::string a, b, c, keyword;  // operands as the text names them
   std::string length;            // defines the result field: "5.0" numeric, "3" characters
   bool half = false;
+  bool range = false;  // SETON and SETOF written as first TO last
   std::vector<std::string> inds;
   // Written in fixed columns (an ordinary RPG II line) under these
   // conditioning indicators, instead of free form.

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # A member library update killed at random instants: copyex bringing a
-# library of 25,000 records up to date, and krvscan storing definitions in
-# MACROS, each killed with SIGKILL (sometimes the run that settles the
+# library of 25,000 records up to date, copyexs replacing it, and krvscan
+# storing definitions in MACROS, each killed with SIGKILL (sometimes the run that settles the
 # journal is killed too). After each kill the next KRV run must find the
 # library exactly as it was before the update or exactly as the update
 # leaves it, read back whole by dbfread and index_dump, with nothing left
@@ -57,7 +57,8 @@ def readers_agree(d, name):
     want = sorted((k, n) for n, k in enumerate(keys, 1))
     return len(keys), got == want
 
-def scenario(label, prog, name, setup, update_input, settle_input):
+def scenario(label, prog, name, setup, update_input, settle_input, settler=None):
+    settler = settler or prog
     base = os.path.join(work, label + "-old")
     os.makedirs(base)
     setup(base)
@@ -89,13 +90,13 @@ def scenario(label, prog, name, setup, update_input, settle_input):
         # run is killed as well, and the one after it settles it.
         settle_input(d)
         if rnd.random() < 0.3:
-            again = subprocess.Popen([os.path.join(bindir, prog)], cwd=d,
+            again = subprocess.Popen([os.path.join(bindir, settler)], cwd=d,
                                      stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
                                      stderr=subprocess.DEVNULL)
             time.sleep(rnd.uniform(0, 0.02))
             again.send_signal(signal.SIGKILL)
             again.wait()
-        r = run(prog, d)
+        r = run(settler, d)
         if b"HALT" in r.stdout:
             failures.append(f"{label} round {k}: the next run halted: {r.stdout[-200:]!r}")
             continue
@@ -159,6 +160,8 @@ def empty_source(d):
     write_lines(os.path.join(d, "SOURCE.DAT"), [])
 
 scenario("copyex", "copyex", "COPYO", library, copyex_update, empty_copyin)
+# copyexs replacing the library; copyex with nothing to load settles it.
+scenario("copyexs", "copyexs", "COPYO", library, copyex_update, empty_copyin, "copyex")
 scenario("krvscan", "krvscan", "MACROS", macros, definitions, empty_source)
 for f in failures:
     print("FAIL:", f)

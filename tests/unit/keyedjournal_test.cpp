@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -146,8 +147,15 @@ TEST(KeyedJournal, ARunCutOffAnywhereIsUndoneByTheNextOpen) {
   for (int changes : {0, 1, 300, 3000, 12000}) {
     SCOPED_TRACE(changes);
     update(changes, false);
+    // A region whose writing was cut off ends the journal: what comes
+    // before it is played back.
+    if (changes == 12000) {
+      ASSERT_TRUE(testkit::fs::exists(name + ".JNL"));
+      std::ofstream(name + ".JNL", std::ios::binary | std::ios::app) << std::string(40, '\xAB');
+    }
+    // A program that only reads settles it as well.
     KeyedFile lib;
-    ASSERT_EQ(lib.open(name), 0);
+    ASSERT_EQ(changes == 3000 ? lib.openForReading(name) : lib.open(name), 0);
     ASSERT_EQ(lib.close(), 0);
     EXPECT_TRUE(pairOf(name) == before);
     EXPECT_FALSE(testkit::fs::exists(name + ".JNL"));
@@ -159,6 +167,25 @@ TEST(KeyedJournal, ARunCutOffAnywhereIsUndoneByTheNextOpen) {
   std::string rec;
   ASSERT_EQ(lib.readByKey(key(729), rec), KeyedFile::kFound);  // the closed run's first add
   EXPECT_FALSE(pairOf(name) == before);
+}
+
+// A journal cut off inside its header was written before anything else:
+// the pair is taken as it stands and the journal goes.
+TEST(KeyedJournal, AJournalWithoutItsWholeHeaderIsDropped) {
+  ScratchDir dir;
+  const std::string name = dir / "LIB";
+  makeLibrary(name, 50);
+  const Pair before = pairOf(name);
+  for (std::size_t cut : {std::size_t(0), std::size_t(20), std::size_t(63)}) {
+    SCOPED_TRACE(cut);
+    writeBytes(name + ".JNL",
+               std::string("KRVJRNL1\x01\0\0\0", 12).append(64, '\0').substr(0, cut));
+    KeyedFile lib;
+    ASSERT_EQ(lib.openForReading(name), 0);
+    lib.close();
+    EXPECT_FALSE(testkit::fs::exists(name + ".JNL"));
+    EXPECT_TRUE(pairOf(name) == before);
+  }
 }
 
 // A new library that replaces an old one (copyexs) and is cut off before it
