@@ -2,7 +2,7 @@
 # Installs the Debian packages KRV needs that this machine lacks:
 #   tools/setup.sh build   compiler and CMake (enough to build and run the programs)
 #   tools/setup.sh test    also GoogleTest and the tools the test suite drives
-#   tools/setup.sh ci      also clang-format, Google Benchmark and the package tools
+#   tools/setup.sh ci      also clang-format, clang-tidy, Google Benchmark and the package tools
 #   tools/setup.sh bench   the build packages and ratfor, the peer that bench/structured.sh times
 # Runs apt-get as root, through sudo otherwise; prints what is missing when
 # neither is possible.
@@ -13,7 +13,7 @@ if [ "$level" = test ] || [ "$level" = ci ]; then
   pkgs+=(libgtest-dev libgmock-dev googletest libdbd-xbase-perl python3-dbfread python3-dbf tmux dash man-db groff-base)
 fi
 if [ "$level" = ci ]; then
-  pkgs+=(clang-format libbenchmark-dev dpkg-dev util-linux)
+  pkgs+=(clang-format clang-tidy libbenchmark-dev dpkg-dev util-linux)
 fi
 if [ "$level" = bench ]; then
   pkgs+=(ratfor)

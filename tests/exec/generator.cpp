@@ -160,7 +160,7 @@ class Generator {
         break;
       case 11:
         o.kind = Op::ExcptInd;
-        o.inds = {any(kUserInds)};
+        o.inds = someOf(kUserInds, 1 + pick(2));
         break;
       case 12:
         o.kind = Op::CompInd;
