@@ -22,18 +22,27 @@ void Diagnostics::failure(const std::string& name, const std::string& reason) {
 }
 
 void Diagnostics::sortByLine() {
-  // An error and the notes after it move together.
-  std::vector<std::vector<Diagnostic>> groups;
-  for (Diagnostic& d : items) {
-    if (d.number != 0 || groups.empty()) groups.emplace_back();
-    groups.back().push_back(std::move(d));
-  }
-  std::stable_sort(groups.begin(), groups.end(), [](const auto& a, const auto& b) {
-    return a.front().at.line < b.front().at.line;
-  });
-  items.clear();
-  for (auto& g : groups)
-    for (Diagnostic& d : g) items.push_back(std::move(d));
+  // An error and the notes after it move together: the groups are sorted by
+  // where they start, and only moved once. Errors mostly come in line order
+  // already, so that case costs one look.
+  std::vector<std::size_t> starts;
+  for (std::size_t i = 0; i < items.size(); ++i)
+    if (items[i].number != 0 || i == 0) starts.push_back(i);
+  auto lineOf = [this](std::size_t start) { return items[start].at.line; };
+  if (std::is_sorted(starts.begin(), starts.end(),
+                     [&](std::size_t a, std::size_t b) { return lineOf(a) < lineOf(b); }))
+    return;
+  std::vector<std::size_t> order = starts;
+  std::stable_sort(order.begin(), order.end(),
+                   [&](std::size_t a, std::size_t b) { return lineOf(a) < lineOf(b); });
+  std::vector<std::size_t> ends(items.size() + 1);
+  for (std::size_t g = 0; g < starts.size(); ++g)
+    ends[starts[g]] = g + 1 < starts.size() ? starts[g + 1] : items.size();
+  std::vector<Diagnostic> sorted;
+  sorted.reserve(items.size());
+  for (std::size_t start : order)
+    for (std::size_t i = start; i < ends[start]; ++i) sorted.push_back(std::move(items[i]));
+  items = std::move(sorted);
 }
 
 std::string lineSuffix(long line) {

@@ -76,6 +76,8 @@ int runDirectory() {
       });
     });
     t.finish();
+  } else {
+    t.mergePasses();
   }
   screen.flush();
   std::string report = formatAll("SOURCE.DAT", t.diags);

@@ -3,10 +3,14 @@
 // record carries its Origin, the line map that ties it to the source.
 //
 // The passes only ever see write and read, so the store behind them can be
-// memory (as here), a file, or a stream between two threads.
+// memory, a file, or a stream between two threads.
 #pragma once
 
+#include <condition_variable>
 #include <cstddef>
+#include <cstdint>
+#include <deque>
+#include <mutex>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -36,6 +40,50 @@ class MemoryIntermediate : public Intermediate {
   std::string text_;               // the records one after the other
   std::vector<std::size_t> ends_;  // where each record ends in text_
   LineMap origins_;
+  std::size_t next_ = 0;
+};
+
+// Records handed from phase one on one thread to phase two on another.
+// Phase one fills a batch and hands it over when it is full; at most a few
+// batches wait, so phase one waits when phase two falls behind and memory
+// stays the same however long the program is.
+class RecordPipe : public Intermediate {
+ public:
+  static constexpr std::size_t kBatchRecords = 2048;
+  static constexpr std::size_t kBatchesWaiting = 4;
+
+  // Phase one's side.
+  void write(std::string_view record, const Origin& origin) override;
+  void close();  // no more records: phase two sees the end after the last
+
+  // Phase two's side.
+  bool read(Record& record, Origin& origin) override;
+  // Phase two takes no more records: what is waiting and whatever phase one
+  // still writes is dropped, so phase one never waits for it.
+  void cancel();
+
+ private:
+  struct Batch {
+    std::string text;                 // the records one after the other
+    std::vector<std::uint32_t> ends;  // where each record ends in text
+    std::vector<Origin> origins;
+    void clear() {
+      text.clear();
+      ends.clear();
+      origins.clear();
+    }
+  };
+  void handOver();
+
+  std::mutex m_;
+  std::condition_variable changed_;
+  std::deque<Batch> waiting_;  // full batches, oldest first
+  std::vector<Batch> spare_;   // read batches kept for their memory
+  bool closed_ = false;
+  bool cancelled_ = false;
+
+  Batch writing_;  // phase one's own
+  Batch reading_;  // phase two's own
   std::size_t next_ = 0;
 };
 

@@ -1,7 +1,5 @@
 #include "driver/labelcheck.h"
 
-#include <unordered_map>
-
 #include "driver/errortext.h"
 #include "recfile/columns.h"
 
@@ -30,18 +28,22 @@ void LabelCheck::line(std::string_view text, const std::function<Origin()>& at) 
   if (text.size() < 28 || text[5] != 'C' || text[6] == '*') return;
   std::string_view op = cols(text, 28, 32);
   if (op == "GOTO") {
-    uses_.push_back({false, std::string(cols(text, 33, 42))});
-    at_.push(at());
+    use(cols(text, 33, 42), false, at);
   } else if (op == "TAG" || op == "ENDSR") {
     std::string_view name = cols(text, 18, 27);
-    if (name.empty()) return;
-    uses_.push_back({true, std::string(name)});
-    at_.push(at());
+    if (!name.empty()) use(name, true, at);
   }
 }
 
+void LabelCheck::use(std::string_view name, bool definition, const std::function<Origin()>& at) {
+  auto [it, fresh] = ids_.try_emplace(std::string(name), static_cast<std::uint32_t>(names_.size()));
+  if (fresh) names_.emplace_back(name);
+  uses_.push_back({it->second, definition});
+  at_.push(at());
+}
+
 void LabelCheck::report(Diagnostics& diags) const {
-  std::unordered_map<std::string, Definition> defined;
+  std::vector<Definition> defined(names_.size());
   for (std::size_t i = 0; i < uses_.size(); ++i) {
     const Use& u = uses_[i];
     if (!u.definition) continue;
@@ -50,21 +52,20 @@ void LabelCheck::report(Diagnostics& diags) const {
       d.first = i;
       continue;
     }
-    diags.error(at_.at(i), labelcheck::kDefinedTwice, u.name);
-    diags.note(at_.at(d.first), u.name + " is first defined here");
+    const std::string& name = names_[u.name];
+    diags.error(at_.at(i), labelcheck::kDefinedTwice, name);
+    diags.note(at_.at(d.first), name + " is first defined here");
   }
   for (std::size_t i = 0; i < uses_.size(); ++i) {
     const Use& u = uses_[i];
     if (u.definition) continue;
-    if (u.name.empty()) {
+    const std::string& name = names_[u.name];
+    if (name.empty())
       diags.error(at_.at(i), labelcheck::kNoLabel);
-      continue;
-    }
-    auto it = defined.find(u.name);
-    if (it == defined.end())
-      diags.error(at_.at(i), labelcheck::kUndefined, u.name);
-    else if (it->second.count > 1)
-      diags.error(at_.at(i), labelcheck::kAmbiguous, u.name);
+    else if (defined[u.name].count == 0)
+      diags.error(at_.at(i), labelcheck::kUndefined, name);
+    else if (defined[u.name].count > 1)
+      diags.error(at_.at(i), labelcheck::kAmbiguous, name);
   }
 }
 

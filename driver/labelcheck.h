@@ -5,9 +5,11 @@
 // here each such problem becomes an error at the source line it came from.
 #pragma once
 
+#include <cstdint>
 #include <functional>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include "driver/diagnostics.h"
@@ -28,10 +30,14 @@ class LabelCheck {
 
  private:
   struct Use {
-    bool definition;  // TAG or ENDSR; else GOTO
-    std::string name;
+    std::uint32_t name;  // index in names_
+    bool definition;     // TAG or ENDSR; else GOTO
   };
+  void use(std::string_view name, bool definition, const std::function<Origin()>& at);
+
   std::vector<Use> uses_;
+  std::vector<std::string> names_;  // each label once
+  std::unordered_map<std::string, std::uint32_t> ids_;
   LineMap at_;  // where each use came from
   bool data_ = false;
 };

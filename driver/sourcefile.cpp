@@ -65,39 +65,120 @@ std::string readRegularFile(const std::string& path, std::string& bytes) {
   return reason;
 }
 
+SourceFile::~SourceFile() {
+  if (fd_ >= 0) ::close(fd_);
+}
+
+std::string SourceFile::open(const std::string& path) {
+  if (fd_ >= 0) ::close(fd_);
+  std::string reason;
+  fd_ = openRegular(path, reason);
+  rewind();
+  return reason;
+}
+
+void SourceFile::rewind() {
+  buf_.clear();
+  pos_ = 0;
+  atEnd_ = fd_ < 0;
+  line_ = 0;
+  problem_ = {};
+  if (fd_ >= 0) ::lseek(fd_, 0, SEEK_SET);
+}
+
 SourceProblem SourceFile::load(const std::string& path) {
-  pos_ = end_ = 0;
-  if (std::string reason = readRegularFile(path, bytes_); !reason.empty()) return {0, reason};
-  end_ = bytes_.size();
-  if (end_ > 0 && bytes_[end_ - 1] == '\x1a' && (end_ == 1 || bytes_[end_ - 2] == '\n')) --end_;
-  // Every line is looked at once here, so that a bad one stops the file
-  // before any of it is translated.
-  long line = 0;
-  for (std::size_t at = 0; at < end_;) {
-    ++line;
-    std::size_t lf = bytes_.find('\n', at);
-    std::size_t stop = lf == std::string::npos ? end_ : lf;
-    std::size_t length = stop - at;
-    if (length > 0 && bytes_[stop - 1] == '\r') --length;
-    if (std::memchr(bytes_.data() + at, '\0', stop - at))
-      return {line, "not a text file (it holds a NUL byte)"};
-    if (length > static_cast<std::size_t>(kRecordLength))
-      return {line,
-              std::string("line longer than ") + std::to_string(kRecordLength) + " characters"};
-    at = stop + 1;
+  if (std::string reason = open(path); !reason.empty()) return {0, reason};
+  check();
+  SourceProblem found = problem_;
+  if (found.reason.empty()) rewind();
+  return found;
+}
+
+void SourceFile::check() {
+  Record r;
+  while (next(r)) {
   }
-  return {};
+}
+
+bool SourceFile::fill() {
+  if (atEnd_) return false;
+  if (pos_ > 0) {
+    buf_.erase(0, pos_);
+    pos_ = 0;
+  }
+  constexpr std::size_t kBlock = 1 << 16;
+  std::size_t had = buf_.size();
+  buf_.resize(had + kBlock);
+  for (;;) {
+    ssize_t n = ::read(fd_, buf_.data() + had, kBlock);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) problem_ = {0, std::strerror(errno)};
+    if (n <= 0) atEnd_ = true;
+    buf_.resize(had + static_cast<std::size_t>(n > 0 ? n : 0));
+    return n > 0;
+  }
+}
+
+// Whether the line of buf_ from `start` to `stop` (its LF or the end) cannot
+// be a record; then problem_ says why.
+bool SourceFile::badLine(std::size_t start, std::size_t stop) {
+  std::size_t length = stop - start;
+  if (length > 0 && buf_[stop - 1] == '\r') --length;
+  if (std::memchr(buf_.data() + start, '\0', stop - start))
+    problem_ = {line_, "not a text file (it holds a NUL byte)"};
+  else if (length > static_cast<std::size_t>(kRecordLength))
+    problem_ = {line_,
+                std::string("line longer than ") + std::to_string(kRecordLength) + " characters"};
+  return !problem_.reason.empty();
 }
 
 bool SourceFile::next(Record& record) {
-  if (pos_ >= end_) return false;
-  std::size_t lf = bytes_.find('\n', pos_);
-  std::size_t stop = lf == std::string::npos || lf > end_ ? end_ : lf;
-  std::size_t length = stop - pos_;
-  if (length > 0 && bytes_[stop - 1] == '\r') --length;
-  record = Record(std::string_view(bytes_).substr(pos_, length));
-  pos_ = stop + 1;
-  return true;
+  if (fd_ < 0 || !problem_.reason.empty()) return false;
+  // A line longer than a record with its CR never fits; past that, only
+  // its end (and a NUL on the way, said first) is looked for.
+  constexpr std::size_t kLongest = kRecordLength + 1;
+  std::size_t scanned = pos_;
+  for (;;) {
+    const char* lf =
+        static_cast<const char*>(std::memchr(buf_.data() + scanned, '\n', buf_.size() - scanned));
+    if (lf || atEnd_) {
+      std::size_t stop = lf ? static_cast<std::size_t>(lf - buf_.data()) : buf_.size();
+      if (!lf && stop == pos_) return false;
+      // A Ctrl-Z alone after the last line end is the end of the file.
+      if (!lf && stop == pos_ + 1 && buf_[pos_] == '\x1a') return false;
+      ++line_;
+      if (badLine(pos_, stop)) return false;
+      std::size_t length = stop - pos_;
+      if (length > 0 && buf_[stop - 1] == '\r') --length;
+      record = Record(std::string_view(buf_).substr(pos_, length));
+      pos_ = lf ? stop + 1 : stop;
+      return true;
+    }
+    if (buf_.size() - pos_ > kLongest) {
+      // Too long: keep only what tells a NUL apart, read on to the line end.
+      ++line_;
+      bool nul = std::memchr(buf_.data() + pos_, '\0', buf_.size() - pos_) != nullptr;
+      for (;;) {
+        buf_.clear();
+        pos_ = 0;
+        bool more = fill();
+        const char* end = static_cast<const char*>(std::memchr(buf_.data(), '\n', buf_.size()));
+        std::size_t upTo = end ? static_cast<std::size_t>(end - buf_.data()) : buf_.size();
+        nul = nul || std::memchr(buf_.data(), '\0', upTo) != nullptr;
+        if (end || !more) break;
+      }
+      if (problem_.reason.empty())
+        problem_ = {line_, nul ? "not a text file (it holds a NUL byte)"
+                               : std::string("line longer than ") + std::to_string(kRecordLength) +
+                                     " characters"};
+      return false;
+    }
+    scanned = buf_.size();
+    std::size_t keep = scanned - pos_;
+    fill();
+    scanned = pos_ + keep;
+    if (!problem_.reason.empty()) return false;
+  }
 }
 
 }  // namespace krv

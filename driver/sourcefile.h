@@ -5,9 +5,10 @@
 // a last line without any line end is still a line (a CR that ends the
 // file is taken as the start of its lost line end).
 //
-// The file is read whole before the translation starts, so a source that
-// cannot be used (not a regular file, a NUL byte, a line longer than a
-// record) is refused before anything is written.
+// The file is read as it is translated, a block at a time, so memory does
+// not grow with its length. A line that cannot be used (a NUL byte, longer
+// than a record) ends the reading and is the file's problem; the caller
+// then throws away what it made of the lines before it.
 #pragma once
 
 #include <cstddef>
@@ -24,24 +25,39 @@ struct SourceProblem {
 
 class SourceFile {
  public:
-  // Reads the file; the problem, if any, that keeps it from translation.
+  SourceFile() = default;
+  SourceFile(const SourceFile&) = delete;
+  SourceFile& operator=(const SourceFile&) = delete;
+  ~SourceFile();
+
+  // Opens the file for reading line by line; "" or the reason it cannot be.
+  std::string open(const std::string& path);
+  // Opens the file and reads every line once, so that a bad one refuses the
+  // file before any of it is used; then the lines are read again from the top.
   SourceProblem load(const std::string& path);
-  // The next line as a record; false at the end.
+  // The next line as a record; false at the end, or at a line that cannot
+  // be translated (then problem() says why).
   bool next(Record& record);
+  // Reads on to the end, only looking for a bad line.
+  void check();
+  const SourceProblem& problem() const { return problem_; }
 
  private:
-  std::string bytes_;
-  std::size_t pos_ = 0;  // start of the next line
-  std::size_t end_ = 0;  // where the lines end (before a closing Ctrl-Z)
+  bool fill();  // more bytes into buf_; false at the end of the file
+  void rewind();
+  bool badLine(std::size_t start, std::size_t stop);
+
+  int fd_ = -1;
+  std::string buf_;
+  std::size_t pos_ = 0;  // start of the next line in buf_
+  bool atEnd_ = false;   // every byte of the file is in buf_
+  long line_ = 0;        // lines handed out so far
+  SourceProblem problem_;
 };
 
 // The bytes of a regular file, opened so that a FIFO or device never blocks;
 // "" or the reason it cannot be read.
 std::string readRegularFile(const std::string& path, std::string& bytes);
-
-}  // namespace krv
-
-namespace krv {
 
 // "" when `path` opens for reading as a regular file, else the reason.
 std::string checkReadable(const std::string& path);

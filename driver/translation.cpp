@@ -1,6 +1,8 @@
 #include "driver/translation.h"
 
 #include <cerrno>
+#include <exception>
+#include <thread>
 #include <utility>
 
 #include "driver/errortext.h"
@@ -35,7 +37,7 @@ void Translation::watchScan(ScanState& s) {
   s.errorObserver = [this, &s](int number, long sourceRecord) {
     Origin at = originOf(s);
     if (sourceRecord != at.line) at = Origin{sourceRecord, {}, 0};
-    diags.error(at, 100 + number);
+    scanDiags_.error(at, 100 + number);
     if (number >= 1 && number <= 9) analysed_.insert(placeKey(at, number));
   };
 }
@@ -44,8 +46,11 @@ void Translation::watchLogic(LogicPass& p, std::function<Origin()> current) {
   p.errorObserver = [this, current](int number) {
     Origin at = current();
     // A statement in which phase one's analysis found an error still goes to
-    // phase two, whose analysis finds the same error again: one fault, said once.
-    if (analysed_.count(placeKey(at, number))) return;
+    // phase two, whose analysis finds the same error again: one fault, said
+    // once. Phase one may not have got that far yet, so the match is made
+    // when both are done.
+    if (number >= 1 && number <= 9)
+      maybeRepeated_.push_back({diags.items.size(), placeKey(at, number)});
     diags.error(at, 200 + number);
     blocks_.addNotes(number, diags);
   };
@@ -56,19 +61,93 @@ void Translation::watchLogic(LogicPass& p, std::function<Origin()> current) {
   };
 }
 
+void Translation::mergePasses() {
+  std::vector<Diagnostic> items = std::move(scanDiags_.items);
+  int errors = scanDiags_.errors;
+  scanDiags_ = {};
+  std::size_t repeat = 0;
+  bool dropping = false;  // an error said by phase one, and its notes
+  for (std::size_t i = 0; i < diags.items.size(); ++i) {
+    Diagnostic& d = diags.items[i];
+    if (d.number != 0) {
+      dropping = false;
+      if (repeat < maybeRepeated_.size() && maybeRepeated_[repeat].item == i)
+        dropping = analysed_.count(maybeRepeated_[repeat++].key) > 0;
+      if (!dropping) ++errors;
+    }
+    if (!dropping) items.push_back(std::move(d));
+  }
+  maybeRepeated_.clear();
+  diags.items = std::move(items);
+  diags.errors = errors;
+}
+
 void Translation::finish() {
+  mergePasses();
   labels_.report(diags);
   diags.sortByLine();
 }
 
+namespace {
+
+// Phase one's thread, joined whatever way phase two's side is left: when
+// phase two stopped early, the records still coming are dropped.
+class PhaseOne {
+ public:
+  PhaseOne(RecordPipe& pipe, std::function<void()> run) : pipe_(pipe) {
+    thread_ = std::thread([this, run = std::move(run)] {
+      try {
+        run();
+      } catch (...) {
+        fault_ = std::current_exception();
+      }
+      pipe_.close();
+    });
+  }
+  PhaseOne(const PhaseOne&) = delete;
+  PhaseOne& operator=(const PhaseOne&) = delete;
+  ~PhaseOne() { join(); }
+
+  // Waits for phase one; a failure it threw is thrown here.
+  void finish() {
+    join();
+    if (fault_) std::rethrow_exception(std::exchange(fault_, nullptr));
+  }
+
+ private:
+  void join() {
+    if (!thread_.joinable()) return;
+    pipe_.cancel();
+    thread_.join();
+  }
+
+  RecordPipe& pipe_;
+  std::thread thread_;
+  std::exception_ptr fault_;
+};
+
+}  // namespace
+
 FileResult translateFile(const FileJob& job) {
   FileResult result;
   Translation t;
+  SourceFile source;
   auto fail = [&](const std::string& name, const std::string& reason) {
     t.diags.failure(name, reason);
     result.failed = true;
     result.diags = std::move(t.diags);
     return result;
+  };
+  // A bad line of the source refuses the whole file, before any other
+  // failure and without any of the errors found in the lines before it.
+  auto sourceFailed = [&] { return !source.problem().reason.empty(); };
+  auto refused = [&] {
+    t.diags = {};
+    return fail(job.source + lineSuffix(source.problem().line), source.problem().reason);
+  };
+  auto failAfterSource = [&](const std::string& name, const std::string& reason) {
+    source.check();
+    return sourceFailed() ? refused() : fail(name, reason);
   };
 
   // A stop signal ends the translation between two records; nothing of it
@@ -81,32 +160,35 @@ FileResult translateFile(const FileJob& job) {
   };
   if (platform::stopSignal()) return stopped();
 
-  SourceFile source;
-  if (SourceProblem problem = source.load(job.source); !problem.reason.empty())
-    return fail(job.source + lineSuffix(problem.line), problem.reason);
+  if (std::string reason = source.open(job.source); !reason.empty())
+    return fail(job.source, reason);
 
-  ScreenFile quiet(-1);  // the passes' console is not shown in file mode
+  // Each pass has a console of its own, as they run at the same time; in
+  // file mode neither is shown.
+  ScreenFile scanConsole(-1), logicConsole(-1);
   std::string libraryFailure;
-  HaltPrompt halt = HaltPrompt::failing(quiet, [&](int number, std::string_view, int err) {
+  HaltPrompt halt = HaltPrompt::failing(scanConsole, [&](int number, std::string_view, int err) {
     libraryFailure = haltReason(number, err);
   });
   MemberView members;
   if (int status = members.open(job.library))
-    return fail(job.libraryName, haltReason(status, errno));
+    return failAfterSource(job.libraryName, haltReason(status, errno));
 
   WholeFile kept;  // the intermediate, when asked for
   if (!job.intermediate.empty())
     if (std::string reason = kept.open(job.intermediate); !reason.empty())
-      return fail(job.intermediate, reason);
+      return failAfterSource(job.intermediate, reason);
   WholeFile output;
   if (std::string reason = output.open(job.output); !reason.empty())
-    return fail(job.output, reason);
+    return failAfterSource(job.output, reason);
 
-  MemoryIntermediate intermediate;
+  // Phase one on a thread of its own, phase two on this one; the records
+  // pass between them in memory.
+  RecordPipe pipe;
   ScanState scan(
-      quiet,
+      scanConsole,
       [&](const Record& r) {
-        intermediate.write(r.text(), Translation::originOf(scan));
+        pipe.write(r.text(), Translation::originOf(scan));
         if (!job.intermediate.empty()) kept.line(r.text());
       },
       [&](std::string_view key, std::string& record) {
@@ -118,22 +200,34 @@ FileResult translateFile(const FileJob& job) {
       },
       [&](std::string_view record, bool) { members.write(record); });
   t.watchScan(scan);
-  try {
-    startRun(scan, runDateText());
-    runSource(scan, [&](Record& r) { return source.next(r); });
-  } catch (const EndRun&) {
-  }
-  members.close();
-  if (!libraryFailure.empty()) return fail(job.libraryName, libraryFailure);
-
-  if (platform::stopSignal()) return stopped();
 
   Origin current;
-  LogicPass logic(quiet, [&output](std::string_view line) { output.line(line); });
+  LogicPass logic(logicConsole, [&output](std::string_view line) { output.line(line); });
   t.watchLogic(logic, [&current] { return current; });
-  try {
-    runRecords(logic, [&](Record& r) { return intermediate.read(r, current); });
-  } catch (const EndRun&) {
+  {
+    PhaseOne phaseOne(pipe, [&] {
+      try {
+        startRun(scan, runDateText());
+        runSource(scan, [&](Record& r) { return source.next(r); });
+      } catch (const EndRun&) {
+      }
+      members.close();
+    });
+    try {
+      runRecords(logic, [&](Record& r) { return pipe.read(r, current); });
+    } catch (const EndRun&) {
+    }
+    // Phase one goes on to its end even when phase two stopped early, so
+    // that every error it finds is still said.
+    phaseOne.finish();
+  }
+  if (sourceFailed()) return refused();
+  if (!libraryFailure.empty()) {
+    // As when phase one ends at the failure: its errors so far, and no
+    // phase two.
+    t.diags = {};
+    t.mergePasses();
+    return failAfterSource(job.libraryName, libraryFailure);
   }
   if (platform::stopSignal()) return stopped();
   t.finish();

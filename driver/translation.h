@@ -2,6 +2,10 @@
 // the errors each pass reports, placed at the user's line through the line
 // map, the notes on open blocks, and the labels of the translated lines for
 // the label check at the end.
+//
+// The passes may run at the same time on two threads: what phase one
+// reports is kept apart from what phase two reports, and the two are put
+// together, in the order one pass after the other gives, once both are done.
 #pragma once
 
 #include <functional>
@@ -23,21 +27,32 @@ class Translation {
   // Where the line phase one is working on came from.
   static Origin originOf(const ScanState& s);
 
-  // Phase one's errors go to the diagnostics.
+  // Phase one's errors, kept apart until both passes are done.
   void watchScan(ScanState& s);
   // Phase two's errors and labels: `current` is where the record being
   // handled came from. The lines still go on to the pass's own sink.
   void watchLogic(LogicPass& p, std::function<Origin()> current);
-  // The label check over the translated lines, then the errors in line order.
+  // Phase one's errors put before phase two's, without the analyser errors
+  // phase two found again; for a run in which phase two did not run.
+  void mergePasses();
+  // mergePasses, the label check over the translated lines, then the errors
+  // in line order.
   void finish();
 
-  Diagnostics diags;
+  Diagnostics diags;  // phase two's errors and every file failure
 
  private:
   static std::string placeKey(const Origin& at, int number);
 
+  struct Repeat {
+    std::size_t item;  // phase two's error in diags.items
+    std::string key;   // its placeKey
+  };
+
   BlockTracker blocks_;
+  Diagnostics scanDiags_;                     // phase one's errors
   std::unordered_set<std::string> analysed_;  // the analyser's errors phase one reported
+  std::vector<Repeat> maybeRepeated_;         // phase two's analyser errors
   LabelCheck labels_;
 };
 

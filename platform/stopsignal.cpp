@@ -2,17 +2,22 @@
 
 #include <signal.h>
 
+#include <atomic>
 #include <initializer_list>
 
 namespace krv::platform {
 
 namespace {
 
-// Process state by nature: only a handler can set it.
-volatile sig_atomic_t noted = 0;
+// Process state by nature: only a handler can set it. Atomic, as krv's
+// threads read it while the handler may run on any of them; a lock-free
+// atomic is safe to use in a handler.
+std::atomic<int> noted{0};
+static_assert(std::atomic<int>::is_always_lock_free);
 
 void note(int sig) {
-  if (noted == 0) noted = sig;
+  int none = 0;
+  noted.compare_exchange_strong(none, sig);
 }
 
 }  // namespace
@@ -30,11 +35,12 @@ void catchStopSignals() {
 }
 
 int stopSignal() {
-  return noted;
+  return noted.load();
 }
 
 int runExitStatus() {
-  return noted == 0 ? 0 : 128 + noted;
+  int sig = noted.load();
+  return sig == 0 ? 0 : 128 + sig;
 }
 
 }  // namespace krv::platform

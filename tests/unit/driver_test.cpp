@@ -109,6 +109,43 @@ TEST_F(DriverFiles, SourceThatCannotBeTranslatedIsRefusedWhole) {
   }
 }
 
+// Read as it is translated: the lines before a bad one come out, then the
+// reading stops with the problem, also when the bad line spans many blocks.
+TEST_F(DriverFiles, SourceReadLineByLineStopsAtABadLine) {
+  struct Case {
+    const char* name;
+    std::string bytes;
+    std::vector<std::string> lines;
+    long line;
+    std::string reason;
+  };
+  std::string many;
+  std::vector<std::string> manyLines;
+  for (int i = 0; i < 20000; ++i) {
+    many += "LINE " + std::to_string(i) + (i % 2 ? "\r\n" : "\n");
+    manyLines.push_back("LINE " + std::to_string(i));
+  }
+  const Case cases[] = {
+      {"lines across many blocks", many, manyLines, 0, ""},
+      {"a long line after them", many + std::string(300000, 'X') + "\nB\n", manyLines, 20001,
+       "line longer than 256 characters"},
+      {"a NUL far into a long line",
+       "A\n" + std::string(200000, 'X') + std::string(1, '\0'),
+       {"A"},
+       2,
+       "not a text file (it holds a NUL byte)"},
+      {"256 characters and a CR", std::string(256, 'X') + "\r\n", {std::string(256, 'X')}, 0, ""},
+  };
+  for (const Case& c : cases) {
+    put("src", c.bytes);
+    SourceFile f;
+    ASSERT_EQ(f.open(path("src")), "") << c.name;
+    EXPECT_EQ(records(f), c.lines) << c.name;
+    EXPECT_EQ(f.problem().line, c.line) << c.name;
+    EXPECT_EQ(f.problem().reason, c.reason) << c.name;
+  }
+}
+
 TEST_F(DriverFiles, OnlyRegularFilesAreRead) {
   SourceFile f;
   EXPECT_EQ(f.load(path("missing")).reason, "No such file or directory");
