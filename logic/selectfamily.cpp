@@ -141,20 +141,16 @@ bool commonStart(LogicPass& p, bool endsel) {
   if (!has(e, kFollowed)) {
     e.blockFlags |= blockBit(kFollowed);
   } else if (!endsel || !has(e, kThreeWay)) {
-    emitCodes(p, " 1", "");
+    // The GOTO that ends the previous case body is no place for a CASE's
+    // ANDDO operation: it belongs to this case's own body.
+    emitCodes(p, " 1", "", {.ownOperation = endsel});
   }
   return true;
 }
 
 void caseStatement(LogicPass& p) {
   Analyser& a = p.analyser;
-  // The GOTO that ends the previous case body is no place for this CASE's
-  // ANDDO operation: it belongs to this case's own body.
-  int heldAndDo = a.pos.posAndDo;
-  a.pos.posAndDo = 0;
-  bool open = commonStart(p, false);
-  a.pos.posAndDo = heldAndDo;
-  if (!open) return;
+  if (!commonStart(p, false)) return;
   BlockEntry& e = p.blocks.top();
   std::string comment = caseComment(p);
   bool hasDefault = false;
@@ -181,17 +177,15 @@ void caseStatement(LogicPass& p) {
   }
 
   if (has(e, kConditionForm)) {
-    int andDo = a.pos.posAndDo;
-    a.pos.posAndDo = 0;
+    // The case's own operation opens its body, after the condition.
     if (isDefault(a.slot(2))) {
       if (has(e, kDefaultSeen)) p.errors.record(22);
       e.blockFlags |= blockBit(kDefaultSeen);
-      emitCodes(p, "", " 3", "DEFAULT");
-      a.pos.posAndDo = andDo;
+      emitCodes(p, "", " 3", {.comment = "DEFAULT", .ownOperation = false});
       if (embeddedPending(p)) queueEmbedded(p);
       return;
     }
-    emitCodes(p, "", " M", comment);
+    emitCodes(p, "", " M", {.comment = comment, .ownOperation = false});
     // The TAG is written at once; the condition is kept for the branch table.
     if (!p.errors.errorSet) p.queue.flush(a.calcLine);
     storeCase(p, digitField(static_cast<unsigned long>(p.blocks.nextCondLine), 3), label(p, 4),
@@ -199,7 +193,6 @@ void caseStatement(LogicPass& p) {
     p.cond.mode = CondMode::Store;
     translateCondition(p, {});
     // An ANDDO, or the operation a FIRST condition gives, opens the body.
-    if (andDo != 0) a.pos.posAndDo = andDo;
     if (embeddedPending(p)) queueEmbedded(p);
     return;
   }

@@ -27,7 +27,6 @@ void addLibrarySubroutines(ScanState& s) {
   PassState& p = s.pass;
   StmtLine& line = s.analyser.stmtLine;
   s.library.builtinsDone = true;
-  StmtLine aside = line;
   // The made-up calls are no part of a condition the source left open: they
   // are never taken as its continuation, and the expectation is still there
   // for the record that follows.
@@ -50,7 +49,6 @@ void addLibrarySubroutines(ScanState& s) {
     s.members.prefixChar = ' ';
     p.expanding = false;
   }
-  line = aside;
   s.analyser.isContinuation = continuation;
 }
 

@@ -31,7 +31,9 @@ int librarySubroutineIndex(std::string_view factor);
 void markCalled(LibraryMarks& marks, std::string_view factor2);
 void markDefined(LibraryMarks& marks, std::string_view factor1);
 
-// Adds the members of the subroutines called and not defined, once.
+// Adds the members of the subroutines called and not defined, once. The
+// made-up calls go through the statement line: a caller loads its own
+// record into it afterwards.
 void addLibrarySubroutines(ScanState& s);
 
 }  // namespace krv

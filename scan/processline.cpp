@@ -124,19 +124,23 @@ void processRecord(ScanState& s, const Record& record) {
   if (!p.firstRecordDone) firstRecord(s);
   writeProgress(s.screen, p.lineNumber, p.memberSeq);
 
-  line.set(1, 80, record.get(1, 80));
+  // The record becomes the statement line only once the library
+  // subroutines that its arrival may bring in have used that line.
+  StmtLine current(record.get(1, 80));
   p.errorText.set(1, 74, record.get(1, 74));
-  EXPTAB(line);
-  p.sourceKind = recordKind(line);
-  p.sourceCopyRequest = line.get(1, 7) == "** COPY";
+  EXPTAB(current);
+  p.sourceKind = recordKind(current);
+  p.sourceCopyRequest = current.get(1, 7) == "** COPY";
 
   if (p.defineMode) {
+    line = current;
     storeDefinitionLine(s);
   } else {
     bool ordinary = p.sourceKind == RecordKind::Ordinary;
     bool data = p.sourceKind == RecordKind::Data;
-    if (!s.library.builtinsDone && ((ordinary && line.at(6) == 'O') || (data && !p.dataSection)))
+    if (!s.library.builtinsDone && ((ordinary && current.at(6) == 'O') || (data && !p.dataSection)))
       addLibrarySubroutines(s);
+    line = current;
     if (ordinary) p.errorForm = line.at(6) == 'I' || line.at(6) == 'O' ? line.at(6) : 'C';
     if (data) {
       expandPendingGroup(s);
