@@ -6,11 +6,19 @@
 //   PAY.krv:12: error 107: ... (in member PAYCALC, line 3, called from PAY.krv:12)
 //   PAY.krv:4: note: the IF block opened here is not closed
 //   krv: PAY.krv: No such file or directory
+//
+// A program may have hundreds of thousands of errors, so each is kept in a
+// few bytes: its place, its number and its text, each text kept once.
 #pragma once
 
+#include <cstdint>
+#include <cstdio>
+#include <functional>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
+#include "driver/linemap.h"
 #include "driver/origin.h"
 
 namespace krv {
@@ -21,8 +29,8 @@ struct Diagnostic {
   std::string text;  // the error's text (with its detail), or the note
 };
 
-struct Diagnostics {
-  std::vector<Diagnostic> items;   // errors, each followed by its notes
+class Diagnostics {
+ public:
   std::vector<std::string> fails;  // file failures, already said in full
   int errors = 0;
 
@@ -30,9 +38,30 @@ struct Diagnostics {
   void note(const Origin& at, const std::string& text);
   void failure(const std::string& name, const std::string& reason);
 
+  // Errors and notes, in the order they are kept.
+  std::size_t size() const { return items_.size(); }
+  Diagnostic operator[](std::size_t i) const;
+
+  // The errors and notes of `other` after these; an error for which `drop`
+  // (given its index in `other`) is true is left out with its notes.
+  void append(const Diagnostics& other, const std::function<bool(std::size_t)>& drop = {});
+
   // Errors with their notes, ordered by the line they are reported at; the
   // order among one line's errors is the order they were found in.
   void sortByLine();
+
+ private:
+  struct Item {
+    LineMap::Place at;
+    std::uint32_t text;  // index in texts_
+    int number;
+  };
+  void add(const LineMap::Place& at, int number, const std::string& text);
+
+  std::vector<Item> items_;
+  LineMap places_;  // the member names of the places
+  std::vector<std::string> texts_;
+  std::unordered_map<std::string, std::uint32_t> textIds_;
 };
 
 // ":LINE" after a file's name, or nothing for line 0 (the file as a whole).
@@ -43,5 +72,7 @@ std::string formatDiagnostic(const std::string& file, const Diagnostic& d);
 
 // Every line of the report, each ended by a line feed.
 std::string formatAll(const std::string& file, const Diagnostics& diags);
+// The same lines written to `out` as they are made.
+void writeAll(std::FILE* out, const std::string& file, const Diagnostics& diags);
 
 }  // namespace krv

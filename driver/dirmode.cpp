@@ -80,10 +80,9 @@ int runDirectory() {
     t.mergePasses();
   }
   screen.flush();
-  std::string report = formatAll("SOURCE.DAT", t.diags);
+  writeAll(stderr, "SOURCE.DAT", t.diags);
   if ((failed || stoppedBy != 0) && !phaseTwoRan && ::access("OUTPUT.DAT", F_OK) == 0)
-    report += "krv: OUTPUT.DAT: not written; the earlier file is left as it was\n";
-  std::fputs(report.c_str(), stderr);
+    std::fputs("krv: OUTPUT.DAT: not written; the earlier file is left as it was\n", stderr);
   if (stoppedBy != 0) return stoppedBy;
   if (failed) return 2;
   return t.diags.errors > 0 ? 1 : 0;

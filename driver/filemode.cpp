@@ -121,14 +121,14 @@ int runFiles(const Options& o) {
       finished.wait(hold, [&] { return done[i]; });
     }
     FileResult r = std::move(results[i]);
-    std::string report = formatAll(jobs[i].source, r.diags);
     if (r.stopped) {
       ++stopped;
       continue;
     }
+    writeAll(stderr, jobs[i].source, r.diags);
     if (r.failed && exists(jobs[i].output))
-      report += "krv: " + jobs[i].output + ": not written; the earlier file is left as it was\n";
-    std::fputs(report.c_str(), stderr);
+      std::fprintf(stderr, "krv: %s: not written; the earlier file is left as it was\n",
+                   jobs[i].output.c_str());
     failed += r.failed;
     withErrors += r.diags.errors > 0;
     errors += r.diags.errors;

@@ -1,5 +1,7 @@
 #include "driver/labelcheck.h"
 
+#include <algorithm>
+
 #include "driver/errortext.h"
 #include "recfile/columns.h"
 
@@ -13,12 +15,18 @@ std::string_view cols(std::string_view line, std::size_t from, std::size_t to) {
   return trimBlanks(line.substr(from - 1, to - from + 1));
 }
 
-struct Definition {
-  int count = 0;
-  std::size_t first = 0;  // the use that defined it first
-};
-
 }  // namespace
+
+LabelCheck::~LabelCheck() {
+  if (spilled_) std::fclose(spilled_);
+}
+
+std::uint32_t LabelCheck::labelOf(std::string_view name) {
+  auto [it, fresh] =
+      ids_.try_emplace(std::string(name), static_cast<std::uint32_t>(labels_.size()));
+  if (fresh) labels_.push_back({std::string(name), 0, {}});
+  return it->second;
+}
 
 void LabelCheck::line(std::string_view text, const std::function<Origin()>& at) {
   if (data_ || text.compare(0, 2, "**") == 0) {
@@ -28,45 +36,62 @@ void LabelCheck::line(std::string_view text, const std::function<Origin()>& at) 
   if (text.size() < 28 || text[5] != 'C' || text[6] == '*') return;
   std::string_view op = cols(text, 28, 32);
   if (op == "GOTO") {
-    use(cols(text, 33, 42), false, at);
+    gotos_.push_back({labelOf(cols(text, 33, 42)), places_.place(at())});
+    if (gotos_.size() >= kGotosInMemory) spill();
   } else if (op == "TAG" || op == "ENDSR") {
     std::string_view name = cols(text, 18, 27);
-    if (!name.empty()) use(name, true, at);
+    if (name.empty()) return;
+    std::uint32_t id = labelOf(name);
+    Label& l = labels_[id];
+    if (++l.definitions == 1)
+      l.first = places_.place(at());
+    else
+      definedTwice_.push_back({id, places_.place(at())});
   }
 }
 
-void LabelCheck::use(std::string_view name, bool definition, const std::function<Origin()>& at) {
-  auto [it, fresh] = ids_.try_emplace(std::string(name), static_cast<std::uint32_t>(names_.size()));
-  if (fresh) names_.emplace_back(name);
-  uses_.push_back({it->second, definition});
-  at_.push(at());
+// The GOTOs kept so far go to the end of the temporary file. Should it
+// fail (no room for it), they stay in memory: the check is still made.
+void LabelCheck::spill() {
+  if (spillFailed_) return;
+  if (!spilled_) spilled_ = std::tmpfile();
+  if (!spilled_ ||
+      std::fwrite(gotos_.data(), sizeof(Use), gotos_.size(), spilled_) != gotos_.size() ||
+      std::fflush(spilled_) != 0) {
+    spillFailed_ = true;
+    return;
+  }
+  spilledCount_ += gotos_.size();
+  gotos_.clear();
 }
 
-void LabelCheck::report(Diagnostics& diags) const {
-  std::vector<Definition> defined(names_.size());
-  for (std::size_t i = 0; i < uses_.size(); ++i) {
-    const Use& u = uses_[i];
-    if (!u.definition) continue;
-    Definition& d = defined[u.name];
-    if (++d.count == 1) {
-      d.first = i;
-      continue;
+void LabelCheck::reportGoto(const Use& g, Diagnostics& diags) const {
+  const Label& l = labels_[g.label];
+  if (l.name.empty())
+    diags.error(places_.origin(g.at), labelcheck::kNoLabel);
+  else if (l.definitions == 0)
+    diags.error(places_.origin(g.at), labelcheck::kUndefined, l.name);
+  else if (l.definitions > 1)
+    diags.error(places_.origin(g.at), labelcheck::kAmbiguous, l.name);
+}
+
+void LabelCheck::report(Diagnostics& diags) {
+  for (const Use& u : definedTwice_) {
+    const Label& l = labels_[u.label];
+    diags.error(places_.origin(u.at), labelcheck::kDefinedTwice, l.name);
+    diags.note(places_.origin(l.first), l.name + " is first defined here");
+  }
+  // The GOTOs in the file come before those still in memory.
+  if (spilled_) {
+    std::rewind(spilled_);
+    std::vector<Use> block(kGotosInMemory);
+    for (std::size_t left = spilledCount_, n; left > 0; left -= n) {
+      n = std::fread(block.data(), sizeof(Use), std::min(left, block.size()), spilled_);
+      if (n == 0) break;
+      for (std::size_t i = 0; i < n; ++i) reportGoto(block[i], diags);
     }
-    const std::string& name = names_[u.name];
-    diags.error(at_.at(i), labelcheck::kDefinedTwice, name);
-    diags.note(at_.at(d.first), name + " is first defined here");
   }
-  for (std::size_t i = 0; i < uses_.size(); ++i) {
-    const Use& u = uses_[i];
-    if (u.definition) continue;
-    const std::string& name = names_[u.name];
-    if (name.empty())
-      diags.error(at_.at(i), labelcheck::kNoLabel);
-    else if (defined[u.name].count == 0)
-      diags.error(at_.at(i), labelcheck::kUndefined, name);
-    else if (defined[u.name].count > 1)
-      diags.error(at_.at(i), labelcheck::kAmbiguous, name);
-  }
+  for (const Use& g : gotos_) reportGoto(g, diags);
 }
 
 }  // namespace krv

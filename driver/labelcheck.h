@@ -3,9 +3,15 @@
 // label is defined twice. Labels made by phase two wrap after 999, so a
 // program with that many blocks at one level would jump to the wrong place;
 // here each such problem becomes an error at the source line it came from.
+//
+// What it keeps does not grow with the program: each label name once, with
+// where it was first defined, and the second definitions found (each an
+// error). Whether a GOTO is right is known only at the end, so the GOTOs
+// wait in a temporary file once there are more than a few thousand.
 #pragma once
 
 #include <cstdint>
+#include <cstdio>
 #include <functional>
 #include <string>
 #include <string_view>
@@ -20,25 +26,44 @@ namespace krv {
 
 class LabelCheck {
  public:
+  static constexpr std::size_t kGotosInMemory = 4096;
+
+  LabelCheck() = default;
+  LabelCheck(const LabelCheck&) = delete;
+  LabelCheck& operator=(const LabelCheck&) = delete;
+  ~LabelCheck();
+
   // Each line of the translated program, in order, with where it came
-  // from. Only its labels are kept; from the compile-time data on (the
-  // first line beginning "**") lines are data and not looked at.
-  // `at` is asked only for a line that uses a label.
+  // from. From the compile-time data on (the first line beginning "**")
+  // lines are data and not looked at. `at` is asked only for a line that
+  // uses a label.
   void line(std::string_view text, const std::function<Origin()>& at);
-  // The problems found, as errors.
-  void report(Diagnostics& diags) const;
+  // The problems found, as errors: second definitions, then GOTOs, each in
+  // the order of the lines.
+  void report(Diagnostics& diags);
 
  private:
-  struct Use {
-    std::uint32_t name;  // index in names_
-    bool definition;     // TAG or ENDSR; else GOTO
+  struct Label {
+    std::string name;
+    int definitions = 0;
+    LineMap::Place first;  // its first definition
   };
-  void use(std::string_view name, bool definition, const std::function<Origin()>& at);
+  struct Use {
+    std::uint32_t label;  // index in labels_
+    LineMap::Place at;
+  };
+  std::uint32_t labelOf(std::string_view name);
+  void spill();
+  void reportGoto(const Use& g, Diagnostics& diags) const;
 
-  std::vector<Use> uses_;
-  std::vector<std::string> names_;  // each label once
+  std::vector<Label> labels_;
   std::unordered_map<std::string, std::uint32_t> ids_;
-  LineMap at_;  // where each use came from
+  LineMap places_;                 // member names of the places kept
+  std::vector<Use> definedTwice_;  // second and later definitions
+  std::vector<Use> gotos_;         // GOTOs not yet in the file
+  std::FILE* spilled_ = nullptr;   // earlier GOTOs, in order
+  std::size_t spilledCount_ = 0;   // how many of them
+  bool spillFailed_ = false;       // no more go to the file
   bool data_ = false;
 };
 

@@ -2,7 +2,7 @@
 
 namespace krv {
 
-void LineMap::push(const Origin& at) {
+LineMap::Place LineMap::place(const Origin& at) {
   int member = -1;
   if (!at.member.empty()) {
     if (!members_.empty() && members_.back() == at.member) {
@@ -13,17 +13,24 @@ void LineMap::push(const Origin& at) {
       member = it->second;
     }
   }
-  places_.push_back({at.line, at.memberLine, member});
+  return {at.line, at.memberLine, member};
 }
 
-Origin LineMap::at(std::size_t i) const {
-  if (i >= places_.size()) return {};
-  const Place& p = places_[i];
+Origin LineMap::origin(const Place& p) const {
   Origin o;
   o.line = p.line;
   o.memberLine = p.memberLine;
   if (p.member >= 0) o.member = members_[static_cast<std::size_t>(p.member)];
   return o;
+}
+
+void LineMap::push(const Origin& at) {
+  places_.push_back(place(at));
+}
+
+Origin LineMap::at(std::size_t i) const {
+  if (i >= places_.size()) return {};
+  return origin(places_[i]);
 }
 
 }  // namespace krv

@@ -13,16 +13,22 @@ namespace krv {
 
 class LineMap {
  public:
+  // An origin in 16 bytes, its member kept by number.
+  struct Place {
+    long line = 0;
+    int memberLine = 0;
+    int member = -1;  // index in the map's member names; -1 outside members
+  };
+
   void push(const Origin& at);
   Origin at(std::size_t i) const;
   std::size_t size() const { return places_.size(); }
 
+  // An origin as a Place of this map, and back, without keeping it in order.
+  Place place(const Origin& at);
+  Origin origin(const Place& p) const;
+
  private:
-  struct Place {
-    long line;
-    int memberLine;
-    int member;  // index in members_; -1 outside members
-  };
   std::vector<Place> places_;
   std::vector<std::string> members_;
   std::unordered_map<std::string, int> memberIds_;

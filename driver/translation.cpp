@@ -49,8 +49,7 @@ void Translation::watchLogic(LogicPass& p, std::function<Origin()> current) {
     // phase two, whose analysis finds the same error again: one fault, said
     // once. Phase one may not have got that far yet, so the match is made
     // when both are done.
-    if (number >= 1 && number <= 9)
-      maybeRepeated_.push_back({diags.items.size(), placeKey(at, number)});
+    if (number >= 1 && number <= 9) maybeRepeated_.push_back({diags.size(), placeKey(at, number)});
     diags.error(at, 200 + number);
     blocks_.addNotes(number, diags);
   };
@@ -62,24 +61,16 @@ void Translation::watchLogic(LogicPass& p, std::function<Origin()> current) {
 }
 
 void Translation::mergePasses() {
-  std::vector<Diagnostic> items = std::move(scanDiags_.items);
-  int errors = scanDiags_.errors;
+  Diagnostics merged = std::move(scanDiags_);
   scanDiags_ = {};
   std::size_t repeat = 0;
-  bool dropping = false;  // an error said by phase one, and its notes
-  for (std::size_t i = 0; i < diags.items.size(); ++i) {
-    Diagnostic& d = diags.items[i];
-    if (d.number != 0) {
-      dropping = false;
-      if (repeat < maybeRepeated_.size() && maybeRepeated_[repeat].item == i)
-        dropping = analysed_.count(maybeRepeated_[repeat++].key) > 0;
-      if (!dropping) ++errors;
-    }
-    if (!dropping) items.push_back(std::move(d));
-  }
+  merged.append(diags, [this, &repeat](std::size_t i) {
+    if (repeat >= maybeRepeated_.size() || maybeRepeated_[repeat].item != i) return false;
+    return analysed_.count(maybeRepeated_[repeat++].key) > 0;
+  });
   maybeRepeated_.clear();
-  diags.items = std::move(items);
-  diags.errors = errors;
+  merged.fails = std::move(diags.fails);
+  diags = std::move(merged);
 }
 
 void Translation::finish() {
@@ -195,7 +186,7 @@ FileResult translateFile(const FileJob& job) {
         int status = members.read(key, record);
         if (status == KeyedFile::kFound) return true;
         if (status != KeyedFile::kNotFound)
-          HaltPrompt::endOrSkip(halt.show(status, job.libraryName, AnswerSet::End));
+          HaltPrompt::endOrSkip(halt.show(status, job.libraryName, AnswerSet::kEnd));
         return false;
       },
       [&](std::string_view record, bool) { members.write(record); });

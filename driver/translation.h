@@ -45,7 +45,7 @@ class Translation {
   static std::string placeKey(const Origin& at, int number);
 
   struct Repeat {
-    std::size_t item;  // phase two's error in diags.items
+    std::size_t item;  // phase two's error: its index in diags
     std::string key;   // its placeKey
   };
 

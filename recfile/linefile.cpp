@@ -119,7 +119,7 @@ int LineFile::openLocked(bool output) {
 // directory in place of an input is refused by its kind, not by a call.
 void LineFile::showHalt(int haltNumber, int err) {
   errno = err;
-  HaltPrompt::endOrSkip(halt_.show(haltForError(haltNumber, err), name_, AnswerSet::End));
+  HaltPrompt::endOrSkip(halt_.show(haltForError(haltNumber, err), name_, AnswerSet::kEnd));
 }
 
 void LineFile::openInput() {
@@ -205,12 +205,12 @@ bool LineFile::read(Record& record) {
       // The rest of the file is a last line without a line end; it is never
       // processed, whatever the answer.
       atEnd_ = true;
-      int answer = halt_.show(81, name_, AnswerSet::All);
+      int answer = halt_.show(81, name_, AnswerSet::kAll);
       if (answer >= 2) HaltPrompt::endOrSkip(answer);
       return false;
     }
     skipLongLine();
-    int answer = halt_.show(82, name_, AnswerSet::SkipOrEnd);
+    int answer = halt_.show(82, name_, AnswerSet::kSkipOrEnd);
     if (answer != 1) HaltPrompt::endOrSkip(answer);
   }
 }
@@ -253,7 +253,7 @@ void LineFile::flushOutput() {
   pos_ = 0;
   if (halt != 0) {
     errno = err;  // a write that took nothing sets none
-    int answer = halt_.show(halt, name_, AnswerSet::All);
+    int answer = halt_.show(halt, name_, AnswerSet::kAll);
     if (answer != 0) HaltPrompt::endOrSkip(answer);
   }
 }

@@ -283,8 +283,7 @@ TEST(DriverLabels, EveryGotoNamesALabelDefinedOnce) {
   Diagnostics d;
   check.report(d);
   d.sortByLine();
-  std::string got;
-  for (const Diagnostic& x : d.items) got += formatDiagnostic("P", x) + "\n";
+  std::string got = formatAll("P", d);
   EXPECT_EQ(got,
             "P:3: error 301: GOTO to a label that no TAG or ENDSR defines: NOWHERE\n"
             "P:4: error 304: GOTO without a label\n"
@@ -292,6 +291,26 @@ TEST(DriverLabels, EveryGotoNamesALabelDefinedOnce) {
             "P:9: error 302: label defined more than once: TWICE\n"
             "P:7: note: TWICE is first defined here\n");
   EXPECT_EQ(d.errors, 4);
+}
+
+// More GOTOs than are kept in memory: those that wait in the temporary
+// file are checked as those still in memory, in the order of the lines.
+TEST(DriverLabels, ManyGotosAreAllChecked) {
+  const long gotos = 3 * static_cast<long>(LabelCheck::kGotosInMemory) + 5;
+  LabelCheck check;
+  long line = 0;
+  auto at = [&line] { return Origin{line, "", 0}; };
+  for (line = 1; line <= gotos; ++line)
+    check.line(calc("", "GOTO", line == 2 || line == gotos ? "LOST" : "HERE"), at);
+  check.line(calc("HERE", "TAG", ""), at);
+  Diagnostics d;
+  check.report(d);
+  std::string got = formatAll("P", d);
+  EXPECT_EQ(got,
+            "P:2: error 301: GOTO to a label that no TAG or ENDSR defines: LOST\n"
+            "P:" +
+                std::to_string(gotos) +
+                ": error 301: GOTO to a label that no TAG or ENDSR defines: LOST\n");
 }
 
 TEST(DriverDiagnostics, Lines) {
