@@ -55,9 +55,11 @@ std::string checkNames(const std::vector<FileJob>& jobs) {
   return {};
 }
 
+// Whether an earlier file of that name is kept by a failed translation (a
+// device or pipe written through is not).
 bool exists(const std::string& path) {
   struct stat st {};
-  return ::lstat(path.c_str(), &st) == 0;
+  return ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
 }
 
 }  // namespace
