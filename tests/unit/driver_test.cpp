@@ -13,6 +13,7 @@
 #include "driver/diagnostics.h"
 #include "driver/errortext.h"
 #include "driver/labelcheck.h"
+#include "driver/linemap.h"
 #include "driver/options.h"
 #include "driver/outputfile.h"
 #include "driver/sourcefile.h"
@@ -311,6 +312,27 @@ TEST(DriverLabels, ManyGotosAreAllChecked) {
             "P:" +
                 std::to_string(gotos) +
                 ": error 301: GOTO to a label that no TAG or ENDSR defines: LOST\n");
+}
+
+// Every origin comes back as it went in, whatever runs it falls into:
+// lines in order, repeated lines, member lines, jumps and a member left.
+TEST(DriverLineMap, OriginRunsGiveBackEveryOrigin) {
+  std::vector<Origin> in = {
+      {1, "", 0},        {2, "", 0},        {3, "", 0},        {3, "", 0},    {3, "", 0},
+      {4, "PAYCALC", 1}, {4, "PAYCALC", 2}, {4, "PAYCALC", 3}, {4, "TAX", 1}, {4, "PAYCALC", 4},
+      {5, "", 0},        {9, "", 0},        {10, "", 0},       {10, "", 0},   {11, "", 0},
+      {12, "TAX", 2},    {0, "", 0},
+  };
+  OriginRuns runs;
+  for (const Origin& o : in) runs.push(o);
+  ASSERT_EQ(runs.size(), in.size());
+  for (std::size_t i = 0; i < in.size(); ++i) {
+    Origin o = runs.at(i);
+    EXPECT_EQ(o.line, in[i].line) << i;
+    EXPECT_EQ(o.member, in[i].member) << i;
+    EXPECT_EQ(o.memberLine, in[i].memberLine) << i;
+  }
+  EXPECT_EQ(runs.at(in.size()).line, 0);
 }
 
 TEST(DriverDiagnostics, Lines) {
