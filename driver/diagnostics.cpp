@@ -6,17 +6,26 @@
 
 namespace krv {
 
-void Diagnostics::add(const LineMap::Place& at, int number, const std::string& text) {
-  auto [it, fresh] = textIds_.try_emplace(text, static_cast<std::uint32_t>(texts_.size()));
-  if (fresh) texts_.push_back(text);
+void Diagnostics::add(const LineMap::Place& at, int number, std::string_view text) {
+  auto it = textIds_.find(text);
+  if (it == textIds_.end()) {
+    it = textIds_.emplace(std::string(text), static_cast<std::uint32_t>(texts_.size())).first;
+    texts_.emplace_back(text);
+  }
   items_.push_back({at, it->second, number});
   if (number != 0) ++errors;
 }
 
+std::string Diagnostics::textOf(const Item& item) const {
+  const std::string& kept = texts_[item.text];
+  if (item.number == 0) return kept;
+  std::string text(errorText(item.number));
+  if (!kept.empty()) text += ": " + kept;
+  return text;
+}
+
 void Diagnostics::error(const Origin& at, int number, const std::string& detail) {
-  std::string text(errorText(number));
-  if (!detail.empty()) text += ": " + detail;
-  add(places_.place(at), number, text);
+  add(places_.place(at), number, detail);
 }
 
 void Diagnostics::note(const Origin& at, const std::string& text) {
@@ -29,7 +38,7 @@ void Diagnostics::failure(const std::string& name, const std::string& reason) {
 
 Diagnostic Diagnostics::operator[](std::size_t i) const {
   const Item& item = items_[i];
-  return {places_.origin(item.at), item.number, texts_[item.text]};
+  return {places_.origin(item.at), item.number, textOf(item)};
 }
 
 void Diagnostics::append(const Diagnostics& other, const std::function<bool(std::size_t)>& drop) {

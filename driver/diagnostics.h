@@ -15,6 +15,7 @@
 #include <cstdio>
 #include <functional>
 #include <string>
+#include <string_view>
 #include <unordered_map>
 #include <vector>
 
@@ -53,15 +54,20 @@ class Diagnostics {
  private:
   struct Item {
     LineMap::Place at;
-    std::uint32_t text;  // index in texts_
+    std::uint32_t text;  // index in texts_: an error's detail, or the note
     int number;
   };
-  void add(const LineMap::Place& at, int number, const std::string& text);
+  struct Hash {
+    using is_transparent = void;
+    std::size_t operator()(std::string_view s) const { return std::hash<std::string_view>{}(s); }
+  };
+  void add(const LineMap::Place& at, int number, std::string_view text);
+  std::string textOf(const Item& item) const;
 
   std::vector<Item> items_;
   LineMap places_;  // the member names of the places
   std::vector<std::string> texts_;
-  std::unordered_map<std::string, std::uint32_t> textIds_;
+  std::unordered_map<std::string, std::uint32_t, Hash, std::equal_to<>> textIds_;
 };
 
 // ":LINE" after a file's name, or nothing for line 0 (the file as a whole).

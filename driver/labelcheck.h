@@ -57,7 +57,11 @@ class LabelCheck {
   void reportGoto(const Use& g, Diagnostics& diags) const;
 
   std::vector<Label> labels_;
-  std::unordered_map<std::string, std::uint32_t> ids_;
+  struct Hash {
+    using is_transparent = void;
+    std::size_t operator()(std::string_view s) const { return std::hash<std::string_view>{}(s); }
+  };
+  std::unordered_map<std::string, std::uint32_t, Hash, std::equal_to<>> ids_;
   LineMap places_;                 // member names of the places kept
   std::vector<Use> definedTwice_;  // second and later definitions
   std::vector<Use> gotos_;         // GOTOs not yet in the file
