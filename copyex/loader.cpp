@@ -43,7 +43,7 @@ void Loader::store(const InputLine& line) {
   ++lineCounter;
   ++linesStored;
   LibraryRecord rec = memberRecord(line, memberName, lineCounter);
-  if (mode == LoadMode::Update) {
+  if (mode == LoadMode::kUpdate) {
     std::string old;
     int found = library.readByKey(rec.get(member::kKey), old);
     check(found);
@@ -60,13 +60,13 @@ void Loader::takeLine(const InputLine& line) {
   if (isIgnoredLine(line)) return;
   std::string name = headerName(line);
   if (!name.empty()) {
-    if (mode == LoadMode::Update) markEnd();
+    if (mode == LoadMode::kUpdate) markEnd();
     memberName = name;
     lineCounter = 0;
     memberStarted = true;
     overflowShown = false;
     ++membersLoaded;
-    if (mode == LoadMode::Create && screen) screen->writeProgress(Columns<8>(name).text());
+    if (mode == LoadMode::kCreate && screen) screen->writeProgress(Columns<8>(name).text());
   }
   if (!hasTextInFirst15(line)) return;
   if (memberName.empty()) return;
@@ -74,16 +74,16 @@ void Loader::takeLine(const InputLine& line) {
 }
 
 void Loader::finish() {
-  if (mode == LoadMode::Update) markEnd();
+  if (mode == LoadMode::kUpdate) markEnd();
 }
 
 namespace {
 // "copyexs: 2 members, 8 lines loaded into COPYO", shown on a terminal.
 std::string loaderSummary(LoadMode mode, long members, long lines) {
-  std::string s = mode == LoadMode::Create ? "copyexs: " : "copyex: ";
+  std::string s = mode == LoadMode::kCreate ? "copyexs: " : "copyex: ";
   s += std::to_string(members) + (members == 1 ? " member, " : " members, ");
   s += std::to_string(lines) + (lines == 1 ? " line" : " lines");
-  s += mode == LoadMode::Create ? " loaded into COPYO" : " brought up to date in COPYO";
+  s += mode == LoadMode::kCreate ? " loaded into COPYO" : " brought up to date in COPYO";
   return s;
 }
 }  // namespace
@@ -99,7 +99,7 @@ int runLoader(LoadMode mode, ScreenFile& screen, HaltPrompt& halt) {
   LineFile input("COPYIN.DAT", halt);
   KeyedFile library;
   platform::catchStopSignals();
-  Loader loader{mode, library, halt,  mode == LoadMode::Create ? &screen : nullptr,
+  Loader loader{mode, library, halt,  mode == LoadMode::kCreate ? &screen : nullptr,
                 {},   0,       false, false};
   bool completed = runProgram(
       files,
@@ -108,12 +108,12 @@ int runLoader(LoadMode mode, ScreenFile& screen, HaltPrompt& halt) {
         input.openInput();
         f.opened([&] { input.close(); });
         haltOnKeyedFailure(
-            halt, mode == LoadMode::Create ? library.create("COPYO") : library.open("COPYO"),
+            halt, mode == LoadMode::kCreate ? library.create("COPYO") : library.open("COPYO"),
             "COPYO");
         f.opened([&] {
-          if (int s = library.close()) halt.show(s, "COPYO", AnswerSet::End);
+          if (int s = library.close()) halt.show(s, "COPYO", AnswerSet::kEnd);
         });
-        if (mode == LoadMode::Create) {
+        if (mode == LoadMode::kCreate) {
           screen.open();
           f.opened([&] { screen.close(); });
         }
@@ -123,7 +123,7 @@ int runLoader(LoadMode mode, ScreenFile& screen, HaltPrompt& halt) {
                   {},
                   [&] { loader.finish(); }});
   std::string summary = completed ? loaderSummary(mode, loader.membersLoaded, loader.linesStored)
-                        : mode == LoadMode::Create
+                        : mode == LoadMode::kCreate
                             ? "copyexs: the run was ended; COPYO is not complete"
                             : "copyex: the run was ended at the halt prompt";
   screen.flush();

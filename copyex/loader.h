@@ -15,8 +15,8 @@
 namespace krv {
 
 enum class LoadMode {
-  Create,  // copyexs
-  Update,  // copyex
+  kCreate,  // copyexs
+  kUpdate,  // copyex
 };
 
 // One run of a loader over its files, from open to close.

@@ -91,7 +91,7 @@ std::string LibrarySetup::loadText(const std::string& path) {
   });
   KeyedFile library;
   if (int status = library.create(base_)) return name_ + ": " + haltReason(status, errno);
-  Loader loader{LoadMode::Create, library, halt, nullptr, {}, 0, false, false};
+  Loader loader{LoadMode::kCreate, library, halt, nullptr, {}, 0, false, false};
   try {
     Record record;
     while (text.next(record)) loader.takeLine(InputLine(record.get(1, 80)));

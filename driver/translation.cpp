@@ -186,7 +186,7 @@ FileResult translateFile(const FileJob& job) {
         int status = members.read(key, record);
         if (status == KeyedFile::kFound) return true;
         if (status != KeyedFile::kNotFound)
-          HaltPrompt::endOrSkip(halt.show(status, job.libraryName, AnswerSet::End));
+          HaltPrompt::endOrSkip(halt.show(status, job.libraryName, AnswerSet::kEnd));
         return false;
       },
       [&](std::string_view record, bool) { members.write(record); });

@@ -16,34 +16,34 @@ namespace {
 constexpr int kLokupKeywordSlot = 13;  // scratch slot for the EQ a LOKUP implies
 
 enum class Form {
-  None,
-  Indicator,
-  FirstIndicator,
-  FirstBit,
-  Read,
-  Lokup,
-  Testb,
-  Testz,
-  Chain,
-  Compare
+  kNone,
+  kIndicator,
+  kFirstIndicator,
+  kFirstBit,
+  kRead,
+  kLokup,
+  kTestb,
+  kTestz,
+  kChain,
+  kCompare
 };
 
 Form chooseForm(const LogicPass& p) {
   const Analyser& a = p.analyser;
   const KeywordPositions& k = a.pos;
-  if (k.posIndCond != 0) return Form::Indicator;
+  if (k.posIndCond != 0) return Form::kIndicator;
   if (k.posFirst != 0) {
     const Token& t = a.slotOrBlank(k.posFirst);
     bool twoCharacters = !isBlankChar(t.at(1)) && !isBlankChar(t.at(2)) && isBlankChar(t.at(3));
-    return twoCharacters ? Form::FirstIndicator : Form::FirstBit;
+    return twoCharacters ? Form::kFirstIndicator : Form::kFirstBit;
   }
-  if (k.posRead != 0) return Form::Read;
-  if (k.posLokup != 0) return Form::Lokup;
-  if (k.posTestb != 0) return Form::Testb;
-  if (k.posTestz != 0) return Form::Testz;
-  if (k.posChain != 0) return Form::Chain;
-  if (k.posCond != 0 || (p.driver.verbCode.text() == "SL" && k.posTo != 0)) return Form::Compare;
-  return Form::None;
+  if (k.posRead != 0) return Form::kRead;
+  if (k.posLokup != 0) return Form::kLokup;
+  if (k.posTestb != 0) return Form::kTestb;
+  if (k.posTestz != 0) return Form::kTestz;
+  if (k.posChain != 0) return Form::kChain;
+  if (k.posCond != 0 || (p.driver.verbCode.text() == "SL" && k.posTo != 0)) return Form::kCompare;
+  return Form::kNone;
 }
 
 // "01+N02" as conditioning columns: up to three entries of "N" or blank and
@@ -284,32 +284,32 @@ void operationForm(LogicPass& p, int opStart) {
 bool translateForm(LogicPass& p, Form form, CalcLine& line, int firstQueued) {
   const KeywordPositions& k = p.analyser.pos;
   switch (form) {
-    case Form::None:
+    case Form::kNone:
       p.errors.record(46);
       return false;
-    case Form::Indicator:
+    case Form::kIndicator:
       indicatorCondition(p, line);
       return true;
-    case Form::FirstIndicator:
+    case Form::kFirstIndicator:
       firstIndicatorForm(p, line);
       return true;
-    case Form::FirstBit:
+    case Form::kFirstBit:
       return firstBitForm(p);
-    case Form::Read:
+    case Form::kRead:
       return readForm(p, line);
-    case Form::Lokup:
+    case Form::kLokup:
       lokupForm(p, line, firstQueued);
       return true;
-    case Form::Testb:
+    case Form::kTestb:
       operationForm(p, k.posTestb);
       return true;
-    case Form::Testz:
+    case Form::kTestz:
       operationForm(p, k.posTestz);
       return true;
-    case Form::Chain:
+    case Form::kChain:
       operationForm(p, k.posChain - 1);
       return true;
-    case Form::Compare:
+    case Form::kCompare:
       operationForm(p, conditionStart(p));
       return true;
   }
@@ -326,13 +326,13 @@ void translateCondition(LogicPass& p, std::string_view comment) {
   Analyser& a = p.analyser;
   CalcLine& line = a.calcLine;
   CondMode mode = p.cond.mode;
-  p.cond.mode = CondMode::Queue;
+  p.cond.mode = CondMode::kQueue;
   int firstQueued = p.queue.mark();
   bool continuation = p.driver.isContinuation;
   std::uint8_t previous = a.condFlags;
 
   Form form = chooseForm(p);
-  bool indicatorForm = form == Form::Indicator || form == Form::FirstIndicator;
+  bool indicatorForm = form == Form::kIndicator || form == Form::kFirstIndicator;
 
   line.clear();
   line.set(calc::kComment, comment);
@@ -340,7 +340,7 @@ void translateCondition(LogicPass& p, std::string_view comment) {
   if (continuation) {
     bool previousIndicator = (previous & cond::kIndicator) != 0;
     bool previousAnd = (previous & cond::kAndFollows) != 0;
-    if (form != Form::None && previousIndicator != indicatorForm) p.errors.record(51);
+    if (form != Form::kNone && previousIndicator != indicatorForm) p.errors.record(51);
     if (previousIndicator) {
       line.set(7, 8, previousAnd ? "AN" : "OR");
     } else {
@@ -356,17 +356,17 @@ void translateCondition(LogicPass& p, std::string_view comment) {
 
   if (!translateForm(p, form, line, firstQueued)) return;
   // In select mode the SELECT reports a missing operation itself (31).
-  if (!indicatorForm && a.opAttributes.isBlank() && mode != CondMode::Select) p.errors.record(50);
+  if (!indicatorForm && a.opAttributes.isBlank() && mode != CondMode::kSelect) p.errors.record(50);
   if (guard.needed && !indicatorForm) {
-    guardContinuation(p, guard, form == Form::Read, firstQueued);
+    guardContinuation(p, guard, form == Form::kRead, firstQueued);
     // The guard's lines are written at once, so that the branch lines after
     // them find room in the queue.
-    if (mode == CondMode::Queue && !p.errors.errorSet) p.queue.flush(a.calcLine);
+    if (mode == CondMode::kQueue && !p.errors.errorSet) p.queue.flush(a.calcLine);
   }
   placeFirstOperation(p);
 
   int produced = p.queue.queuedSince(firstQueued);
-  if (mode == CondMode::Store) {
+  if (mode == CondMode::kStore) {
     BlockState& b = p.blocks;
     for (int i = 1; i <= produced; ++i) {
       if (b.nextCondLine < 1) {
@@ -388,7 +388,7 @@ void translateCondition(LogicPass& p, std::string_view comment) {
       ++b.nextCondLine;
     }
     p.queue.rollBack(firstQueued);
-  } else if (mode == CondMode::Select) {
+  } else if (mode == CondMode::kSelect) {
     p.queue.rollBack(firstQueued);
   }
 }

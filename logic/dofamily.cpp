@@ -58,7 +58,7 @@ void doStatement(LogicPass& p) {
   }
   if (k.posUntil != 0) {
     e.blockFlags |= blockBit(kUntil);
-    p.cond.mode = CondMode::Store;
+    p.cond.mode = CondMode::kStore;
     translateCondition(p, "UNTIL");
   }
   // A count clause in error still makes the DO a counted loop: the
@@ -164,7 +164,7 @@ void doFamily(LogicPass& p) {
     // A DO continues its UNTIL or its WHILE condition.
     if (p.analyser.pos.posAndDo != 0) p.errors.record(42);
     if (innermostIs(p, "#D") && has(p.blocks.top(), kUntil)) {
-      p.cond.mode = CondMode::Store;
+      p.cond.mode = CondMode::kStore;
       translateCondition(p, {});
     } else {
       whileCondition(p, {});

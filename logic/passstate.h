@@ -104,18 +104,18 @@ struct BlockState {
 
 // Condition translation modes, set by a family for one translation.
 enum class CondMode {
-  Queue,   // the lines stay in the queue
-  Store,   // the lines go to condLineTable
-  Select,  // the lines are dropped; the last one stays in calcLine
+  kQueue,   // the lines stay in the queue
+  kStore,   // the lines go to condLineTable
+  kSelect,  // the lines are dropped; the last one stays in calcLine
 };
 
 // Per-statement condition state (kept over continuation records).
 struct ConditionState {
-  bool compound = false;            // cannot be negated on one GOTO line
-  bool indicator = false;           // the current record held an indicator condition
-  CondMode mode = CondMode::Queue;  // the mode of the next translation
-  Columns<80> firstOperation;       // FIRST's SETON/BITON/BITOF, until the last record
-  Columns<80> firstMark;            // the same, due in the branch; blank: none
+  bool compound = false;             // cannot be negated on one GOTO line
+  bool indicator = false;            // the current record held an indicator condition
+  CondMode mode = CondMode::kQueue;  // the mode of the next translation
+  Columns<80> firstOperation;        // FIRST's SETON/BITON/BITOF, until the last record
+  Columns<80> firstMark;             // the same, due in the branch; blank: none
 };
 
 // The record being processed and the driver's state across records.

@@ -86,7 +86,7 @@ void selectStatement(LogicPass& p) {
   e.blockFlags |= blockBit(form);
 
   if (form == kValueForm || form == kThreeWay) {
-    p.cond.mode = CondMode::Select;
+    p.cond.mode = CondMode::kSelect;
     translateCondition(p, {});
     if (a.opAttributes.isBlank()) p.errors.record(31);
   }
@@ -190,7 +190,7 @@ void caseStatement(LogicPass& p) {
     if (!p.errors.errorSet) p.queue.flush(a.calcLine);
     storeCase(p, digitField(static_cast<unsigned long>(p.blocks.nextCondLine), 3), label(p, 4),
               true);
-    p.cond.mode = CondMode::Store;
+    p.cond.mode = CondMode::kStore;
     translateCondition(p, {});
     // An ANDDO, or the operation a FIRST condition gives, opens the body.
     if (embeddedPending(p)) queueEmbedded(p);
@@ -281,7 +281,7 @@ void selectFamily(LogicPass& p) {
   if (p.driver.isContinuation) {
     // Only a condition-form CASE may continue.
     if (code == "CS" && innermostIs(p, "#C") && has(p.blocks.top(), kConditionForm)) {
-      p.cond.mode = CondMode::Store;
+      p.cond.mode = CondMode::kStore;
       translateCondition(p, {});
       // An ANDDO on the last record opens the body, as on a one-record CASE.
       if (embeddedPending(p)) queueEmbedded(p);

@@ -24,11 +24,11 @@ constexpr std::string_view kAnswerText[] = {
 
 bool offered(AnswerSet set, int digit) {
   switch (set) {
-    case AnswerSet::All:
+    case AnswerSet::kAll:
       return digit >= 0 && digit <= 3;
-    case AnswerSet::SkipOrEnd:
+    case AnswerSet::kSkipOrEnd:
       return digit >= 1 && digit <= 3;
-    case AnswerSet::End:
+    case AnswerSet::kEnd:
       return digit >= 2 && digit <= 3;
   }
   return false;

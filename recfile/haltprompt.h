@@ -20,9 +20,9 @@
 namespace krv {
 
 enum class AnswerSet {
-  All,        // 0, 1, 2, 3
-  SkipOrEnd,  // 1, 2, 3
-  End,        // 2, 3
+  kAll,        // 0, 1, 2, 3
+  kSkipOrEnd,  // 1, 2, 3
+  kEnd,        // 2, 3
 };
 
 // Thrown for answer 1: the program goes on with its next input record.

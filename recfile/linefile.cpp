@@ -117,18 +117,18 @@ int LineFile::openLocked(bool output) {
 void LineFile::openInput() {
   output_ = false;
   if (int err = openLocked(false))
-    HaltPrompt::endOrSkip(halt_.show(haltForError(31, err), name_, AnswerSet::End));
+    HaltPrompt::endOrSkip(halt_.show(haltForError(31, err), name_, AnswerSet::kEnd));
 }
 
 void LineFile::openOutput() {
   output_ = true;
   if (int err = openLocked(true))
-    HaltPrompt::endOrSkip(halt_.show(haltForError(32, err), name_, AnswerSet::End));
+    HaltPrompt::endOrSkip(halt_.show(haltForError(32, err), name_, AnswerSet::kEnd));
 }
 
 void LineFile::failRead(int err) {
   atEnd_ = true;
-  HaltPrompt::endOrSkip(halt_.show(haltForError(33, err), name_, AnswerSet::End));
+  HaltPrompt::endOrSkip(halt_.show(haltForError(33, err), name_, AnswerSet::kEnd));
 }
 
 // Makes at least `want` bytes available from pos_, unless the file ends
@@ -199,12 +199,12 @@ bool LineFile::read(Record& record) {
       // The rest of the file is a last line without a line end; it is never
       // processed, whatever the answer.
       atEnd_ = true;
-      int answer = halt_.show(81, name_, AnswerSet::All);
+      int answer = halt_.show(81, name_, AnswerSet::kAll);
       if (answer >= 2) HaltPrompt::endOrSkip(answer);
       return false;
     }
     skipLongLine();
-    int answer = halt_.show(82, name_, AnswerSet::SkipOrEnd);
+    int answer = halt_.show(82, name_, AnswerSet::kSkipOrEnd);
     if (answer != 1) HaltPrompt::endOrSkip(answer);
   }
 }
@@ -246,7 +246,7 @@ void LineFile::flushOutput() {
   }
   pos_ = 0;
   if (halt != 0) {
-    int answer = halt_.show(halt, name_, AnswerSet::All);
+    int answer = halt_.show(halt, name_, AnswerSet::kAll);
     if (answer != 0) HaltPrompt::endOrSkip(answer);
   }
 }

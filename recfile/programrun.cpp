@@ -42,7 +42,7 @@ bool runProgram(RunFiles& files, const std::function<void(RunFiles&)>& open,
 
 void haltOnKeyedFailure(HaltPrompt& halt, int status, std::string_view fileName) {
   if (status == 0 || status == KeyedFile::kNotFound) return;
-  HaltPrompt::endOrSkip(halt.show(status, fileName, AnswerSet::End));
+  HaltPrompt::endOrSkip(halt.show(status, fileName, AnswerSet::kEnd));
 }
 
 }  // namespace krv

@@ -33,9 +33,9 @@ bool readRecord(ScanState& s, const Columns<8>& name, int number, std::string& r
 }
 
 enum class Stored {
-  Line,  // a specification line: columns 5-74, positions 1-4 blank
-  Data,  // a line of the data part: columns 1-80 as they are
-  End,   // the end record: "$$$"
+  kLine,  // a specification line: columns 5-74, positions 1-4 blank
+  kData,  // a line of the data part: columns 1-80 as they are
+  kEnd,   // the end record: "$$$"
 };
 
 // Stores a record under the key: a new key is added, an existing record is
@@ -48,9 +48,9 @@ void storeRecord(ScanState& s, const Columns<8>& name, int number, Stored kind,
   record.resize(kMemberRecord, ' ');
   if (!found) record.assign(kMemberRecord, ' ');
   StmtLine text(line);
-  if (kind == Stored::End) {
+  if (kind == Stored::kEnd) {
     putMemberField(record, member::kEndMark, member::kEndText);
-  } else if (kind == Stored::Data) {
+  } else if (kind == Stored::kData) {
     putMemberField(record, member::kLine, text.text());
   } else {
     text.blank(1, 4);
@@ -308,7 +308,7 @@ void startDefinition(ScanState& s) {
   m.definedData = false;
   s.pass.memberSeq = 1;
   // The MACRO line is stored as it was read, tabs and all.
-  storeRecord(s, m.definedName, 1, Stored::Line, s.pass.errorText.text());
+  storeRecord(s, m.definedName, 1, Stored::kLine, s.pass.errorText.text());
 }
 
 void applyPrototypeDefaults(ScanState& s) {
@@ -344,14 +344,14 @@ void storeDefinitionLine(ScanState& s) {
   // that a number counting round cannot overwrite the member's first lines.
   if (p.memberSeq > kMaxRecord) return;
   if (mend) {
-    storeRecord(s, m.definedName, p.memberSeq, Stored::End, {});
+    storeRecord(s, m.definedName, p.memberSeq, Stored::kEnd, {});
     return;
   }
   // The "**" line and the data lines after it keep every column: without
   // its "**" the data part could not be found, and columns 1-4 and 75-80
   // of a data line are data.
   if (dataLine) m.definedData = true;
-  storeRecord(s, m.definedName, p.memberSeq, m.definedData ? Stored::Data : Stored::Line,
+  storeRecord(s, m.definedName, p.memberSeq, m.definedData ? Stored::kData : Stored::kLine,
               line.text());
 }
 
@@ -361,7 +361,7 @@ void closeOpenDefinition(ScanState& s) {
   if (!p.defineMode) return;
   p.defineMode = false;
   ++p.memberSeq;
-  if (p.memberSeq <= kMaxRecord) storeRecord(s, m.definedName, p.memberSeq, Stored::End, {});
+  if (p.memberSeq <= kMaxRecord) storeRecord(s, m.definedName, p.memberSeq, Stored::kEnd, {});
   // Reported where the definition opened: the console shows the MACRO line,
   // RPGPGM.DAT gets it with column 5 blank and the error line of its record.
   StmtLine echo = m.definedEcho;

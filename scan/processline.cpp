@@ -136,8 +136,8 @@ void processRecord(ScanState& s, const Record& record) {
     line = current;
     storeDefinitionLine(s);
   } else {
-    bool ordinary = p.sourceKind == RecordKind::Ordinary;
-    bool data = p.sourceKind == RecordKind::Data;
+    bool ordinary = p.sourceKind == RecordKind::kOrdinary;
+    bool data = p.sourceKind == RecordKind::kData;
     if (!s.library.builtinsDone && ((ordinary && current.at(6) == 'O') || (data && !p.dataSection)))
       addLibrarySubroutines(s);
     line = current;
@@ -159,7 +159,7 @@ void processRecord(ScanState& s, const Record& record) {
     }
   }
   if (s.errors.errorSet) {
-    if (p.sourceKind != RecordKind::Data) line.put(5, ' ');
+    if (p.sourceKind != RecordKind::kData) line.put(5, ' ');
     reportError(s);
     s.errors.clear();
   }

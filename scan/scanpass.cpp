@@ -33,7 +33,7 @@ void ScanPass::openFiles(RunFiles& files) {
   files.opened([this] { source.close(); });
   haltOnKeyedFailure(halt, macros.open("MACROS"), "MACROS");
   files.opened([this] {
-    if (int status = macros.close()) halt.show(status, "MACROS", AnswerSet::End);
+    if (int status = macros.close()) halt.show(status, "MACROS", AnswerSet::kEnd);
   });
   rpgpgm.openOutput();
   files.opened([this] { rpgpgm.close(); });

@@ -6,9 +6,9 @@ namespace krv {
 
 RecordKind recordKind(const StmtLine& line) {
   std::string_view kind = line.get(1, 2);
-  if (kind == "//") return RecordKind::Control;
-  if (kind == "**") return RecordKind::Data;
-  return RecordKind::Ordinary;
+  if (kind == "//") return RecordKind::kControl;
+  if (kind == "**") return RecordKind::kData;
+  return RecordKind::kOrdinary;
 }
 
 ScanState::ScanState(ScreenFile& console, RecordSink sink, MemberReader reader, MemberWriter writer)
@@ -25,7 +25,7 @@ RecordContext ScanState::context(bool blockStatement) const {
   ctx.expanding = pass.expanding;
   ctx.dataSection = pass.dataSection;
   ctx.blockVerb = blockStatement;
-  ctx.controlRecord = pass.sourceKind == RecordKind::Control;
+  ctx.controlRecord = pass.sourceKind == RecordKind::kControl;
   return ctx;
 }
 

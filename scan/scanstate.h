@@ -29,9 +29,9 @@ namespace krv {
 
 // The kind of a line, from positions 1-2.
 enum class RecordKind {
-  Control,   // "//": handled as an ordinary line except where a rule names ordinary lines alone
-  Data,      // "**": the first one opens the compile-time data section
-  Ordinary,  // anything else: an RPG II line or a statement line
+  kControl,   // "//": handled as an ordinary line except where a rule names ordinary lines alone
+  kData,      // "**": the first one opens the compile-time data section
+  kOrdinary,  // anything else: an RPG II line or a statement line
 };
 RecordKind recordKind(const StmtLine& line);
 
@@ -48,8 +48,8 @@ struct PassState {
   char errorForm = 'C';          // error line variant: I or O after an I or O record, else C
   bool isCalc = false;           // column 6 of the current line is C
   bool directiveFound = false;   // the analysed statement is one phase one carries out itself
-  RecordKind sourceKind = RecordKind::Ordinary;  // kind of the SOURCE.DAT record being processed
-  bool sourceCopyRequest = false;                // positions 1-7 of that record are "** COPY"
+  RecordKind sourceKind = RecordKind::kOrdinary;  // kind of the SOURCE.DAT record being processed
+  bool sourceCopyRequest = false;                 // positions 1-7 of that record are "** COPY"
   Columns<74> errorText;  // positions 1-74 of that record as read, shown with an error
 };
 

@@ -10,7 +10,7 @@
 
 #include "platform/options.h"
 #include "viewer/session.h"
-#include "viewer/terminal_console.h"
+#include "viewer/terminalconsole.h"
 
 namespace {
 constexpr krv::platform::ProgramUsage kUsage = {

@@ -20,14 +20,14 @@ std::string endingSequence(int rows) {
 namespace {
 
 bool isYes(const Input& in) {
-  return in.kind == Input::kKey && (in.key.ascii == 'Y' || in.key.ascii == 'y');
+  return in.kind == Input::Kind::kKey && (in.key.ascii == 'Y' || in.key.ascii == 'y');
 }
 
 // A key for the retry question; a resize while it waits changes nothing.
 Input readAnswer(Console& console) {
   for (;;) {
     Input in = console.read();
-    if (in.kind != Input::kResize) return in;
+    if (in.kind != Input::Kind::kResize) return in;
   }
 }
 
@@ -84,8 +84,8 @@ int runViewer(Console& console, const std::string& commandName) {
   console.show(screen, true);
   for (;;) {
     Input in = console.read();
-    if (in.kind == Input::kEnd) break;  // no more keys: as at ESC
-    if (in.kind == Input::kResize) {
+    if (in.kind == Input::Kind::kEnd) break;  // no more keys: as at ESC
+    if (in.kind == Input::Kind::kResize) {
       layout = layoutFor(console.size());
       pager.textRows = layout.textRows;
       screen = TextScreen(layout.rows);

@@ -16,8 +16,8 @@ constexpr std::size_t kNameRoom = 64;  // characters the typed name can hold (65
 
 // One thing that happens while the viewer waits.
 struct Input {
-  enum Kind { kKey, kResize, kEnd } kind;  // a key, a new terminal size, no more input
-  platform::Key key{};                     // the key, for kKey
+  enum class Kind { kKey, kResize, kEnd } kind;  // a key, a new terminal size, no more input
+  platform::Key key{};                           // the key, for kKey
 };
 
 // What the viewer needs of the machine; the terminal in the program, a fake

@@ -6,7 +6,7 @@
 #include <string>
 
 #include "platform/environment.h"
-#include "what/command_line.h"
+#include "what/commandline.h"
 #include "what/io.h"
 #include "what/machine.h"
 

@@ -1,5 +1,5 @@
 // The console of WHAT: text to standard output, keys from standard input.
-// The program uses the terminal (linux_io.h); tests use a fake.
+// The program uses the terminal (linuxio.h); tests use a fake.
 #pragma once
 
 #include <optional>

@@ -1,5 +1,5 @@
 // What WHAT asks of the machine. The program uses the Linux services of
-// platform/ (linux_machine.h); tests use a fake.
+// platform/ (linuxmachine.h); tests use a fake.
 #pragma once
 
 #include <cstdint>
@@ -7,7 +7,7 @@
 #include <optional>
 #include <string>
 
-#include "platform/os_version.h"
+#include "platform/osversion.h"
 
 namespace krv::what {
 

@@ -7,10 +7,10 @@
 #include "platform/environment.h"
 #include "platform/options.h"
 #include "platform/terminal.h"
-#include "what/command_line.h"
+#include "what/commandline.h"
 #include "what/help.h"
-#include "what/linux_io.h"
-#include "what/linux_machine.h"
+#include "what/linuxio.h"
+#include "what/linuxmachine.h"
 #include "what/run.h"
 
 extern char** environ;

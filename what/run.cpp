@@ -1,6 +1,6 @@
 #include "what/run.h"
 
-#include "what/command_line.h"
+#include "what/commandline.h"
 #include "what/commands.h"
 
 namespace krv::what {

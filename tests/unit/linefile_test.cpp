@@ -260,8 +260,8 @@ TEST_F(LineFileTest, ReadersShareAnInputAndAnOutputIsHeldUntilClosed) {
 TEST(HaltPromptText, RowsForShortAndKeyedNumbers) {
   EXPECT_EQ(HaltPrompt::haltRow(81, "SOURCE.DAT"), "HALT EXIT #: 81    FILE NAME:  SOURCE.DAT");
   EXPECT_EQ(HaltPrompt::haltRow(203, "MACROS"), "HALT (DBC) #: 0203    FILE NAME:  MACROS");
-  EXPECT_EQ(HaltPrompt::answerRow(AnswerSet::End), "2 - CONTROLLED ABORT  3 - ABORT   ");
-  EXPECT_EQ(HaltPrompt::answerRow(AnswerSet::SkipOrEnd),
+  EXPECT_EQ(HaltPrompt::answerRow(AnswerSet::kEnd), "2 - CONTROLLED ABORT  3 - ABORT   ");
+  EXPECT_EQ(HaltPrompt::answerRow(AnswerSet::kSkipOrEnd),
             "1 - SKIP   2 - CONTROLLED ABORT  3 - ABORT   ");
 }
 

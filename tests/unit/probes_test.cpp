@@ -6,7 +6,7 @@
 
 #include "platform/drives.h"
 #include "platform/memory.h"
-#include "platform/os_version.h"
+#include "platform/osversion.h"
 #include "platform/printer.h"
 
 namespace krv::platform {

@@ -153,7 +153,7 @@ auto failingOn(int failAt, HaltPrompt& halt, const char* file, std::vector<Hande
   return [=, &halt, &handed](const auto& line) {
     handed.push_back({recordOf(), lineText(line)});
     if (static_cast<int>(handed.size()) == failAt) {
-      int answer = halt.show(44, file, AnswerSet::All);
+      int answer = halt.show(44, file, AnswerSet::kAll);
       if (answer != 0) HaltPrompt::endOrSkip(answer);
       return;
     }
@@ -328,15 +328,15 @@ TEST_F(ProgramHalts, LoadersSkipALongLineOrEndAtIt) {
     std::vector<std::string> stored;  // keys in COPYO after the run
   };
   const Case cases[] = {
-      {LoadMode::Create, '1', {"TWO     0001", "TWO     0002", "TWO     0003"}},
-      {LoadMode::Create, '2', {"TWO     0001", "TWO     0002"}},
-      {LoadMode::Update, '1', {"TWO     0001", "TWO     0002", "TWO     0003"}},
-      {LoadMode::Update, '2', {"TWO     0001", "TWO     0002"}},
+      {LoadMode::kCreate, '1', {"TWO     0001", "TWO     0002", "TWO     0003"}},
+      {LoadMode::kCreate, '2', {"TWO     0001", "TWO     0002"}},
+      {LoadMode::kUpdate, '1', {"TWO     0001", "TWO     0002", "TWO     0003"}},
+      {LoadMode::kUpdate, '2', {"TWO     0001", "TWO     0002"}},
   };
   for (const Case& c : cases) {
     fs::remove("COPYO.DBF");
     fs::remove("COPYO.NDX");
-    if (c.mode == LoadMode::Update) {
+    if (c.mode == LoadMode::kUpdate) {
       KeyedFile library;
       ASSERT_EQ(library.create("COPYO"), 0);
       ASSERT_EQ(library.close(), 0);

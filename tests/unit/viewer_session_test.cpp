@@ -44,10 +44,10 @@ class FakeConsole : public Console {
     return l;
   }
   Input read() override {
-    if (inputs.empty()) return Input{Input::kEnd, {}};
+    if (inputs.empty()) return Input{Input::Kind::kEnd, {}};
     Input in = inputs.front();
     inputs.pop_front();
-    if (in.kind == Input::kResize) {
+    if (in.kind == Input::Kind::kResize) {
       termSize = sizesAfterResize.front();
       sizesAfterResize.pop_front();
     }
@@ -60,10 +60,10 @@ class FakeConsole : public Console {
   }
   void endScreen(int rows) override { endedRows = rows; }
 
-  void key(unsigned char ascii) { inputs.push_back(Input{Input::kKey, Key{ascii, 0}}); }
-  void special(unsigned char code) { inputs.push_back(Input{Input::kKey, Key{0, code}}); }
+  void key(unsigned char ascii) { inputs.push_back(Input{Input::Kind::kKey, Key{ascii, 0}}); }
+  void special(unsigned char code) { inputs.push_back(Input{Input::Kind::kKey, Key{0, code}}); }
   void resize(platform::TermSize s) {
-    inputs.push_back(Input{Input::kResize, {}});
+    inputs.push_back(Input{Input::Kind::kResize, {}});
     sizesAfterResize.push_back(s);
   }
   std::string row(int r) const { return lastScreen->rowBytes(r); }

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "what/command_line.h"
+#include "what/commandline.h"
 
 namespace krv::what {
 namespace {

@@ -1,4 +1,4 @@
-#include "platform/os_version.h"
+#include "platform/osversion.h"
 
 #include <sys/utsname.h>
 

@@ -16,5 +16,5 @@ int main(int argc, char** argv) {
           krv::platform::answerNoArguments(krv::platform::argumentsOf(argc, argv), kUsage));
       rc >= 0)
     return rc;
-  return krv::runLoader(krv::LoadMode::Create);
+  return krv::runLoader(krv::LoadMode::kCreate);
 }

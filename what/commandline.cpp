@@ -1,4 +1,4 @@
-#include "what/command_line.h"
+#include "what/commandline.h"
 
 namespace krv::what {
 

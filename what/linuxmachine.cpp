@@ -1,4 +1,4 @@
-#include "what/linux_machine.h"
+#include "what/linuxmachine.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>

@@ -1,4 +1,4 @@
-#include "viewer/terminal_console.h"
+#include "viewer/terminalconsole.h"
 
 #include <unistd.h>
 
@@ -45,11 +45,11 @@ Input TerminalConsole::read() {
   if (!keys_) keys_.emplace();
   if (!keys_->hasPending()) {
     if (platform::waitForInputOrResize(-1) == platform::Wake::kResize)
-      return Input{Input::kResize, {}};
+      return Input{Input::Kind::kResize, {}};
   }
   std::optional<platform::Key> key = keys_->read();
-  if (!key) return Input{Input::kEnd, {}};
-  return Input{Input::kKey, *key};
+  if (!key) return Input{Input::Kind::kEnd, {}};
+  return Input{Input::Kind::kKey, *key};
 }
 
 void TerminalConsole::startScreen(int rows) {

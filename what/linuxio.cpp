@@ -1,4 +1,4 @@
-#include "what/linux_io.h"
+#include "what/linuxio.h"
 
 #include <unistd.h>
 
