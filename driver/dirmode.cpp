@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <fstream>
 #include <vector>
 
 #include "driver/errortext.h"
@@ -16,6 +17,23 @@
 #include "scan/scanpass.h"
 
 namespace krv {
+namespace {
+
+// Whether the file's first bytes end a line with LF alone. The passes end
+// a line only at CR LF, so a SOURCE.DAT saved by a Linux editor reads as
+// one long line and fails at its first line with a reason (no line end,
+// too long) that does not name the cause.
+bool endsLinesWithLfAlone(const char* name) {
+  std::ifstream in(name, std::ios::binary);
+  std::vector<char> head(65536);
+  in.read(head.data(), static_cast<std::streamsize>(head.size()));
+  auto got = static_cast<std::size_t>(in.gcount());
+  for (std::size_t i = 0; i < got; ++i)
+    if (head[i] == '\n') return i == 0 || head[i - 1] != '\r';
+  return false;
+}
+
+}  // namespace
 
 int runDirectory() {
   ScreenFile screen;
@@ -23,11 +41,16 @@ int runDirectory() {
   bool failed = false;
   const ScanState* scan = nullptr;
   HaltPrompt halt = HaltPrompt::failing(screen, [&](int number, std::string_view name, int err) {
-    std::string where(name);
+    std::string where(name), reason = haltReason(number, err);
     // A bad line of SOURCE.DAT is named with its line.
-    if ((number == 81 || number == 82) && scan && name == "SOURCE.DAT")
+    if ((number == 81 || number == 82) && scan && name == "SOURCE.DAT") {
       where += lineSuffix(scan->pass.recordsRead + 1);
-    t.diags.failure(where, haltReason(number, err));
+      if (endsLinesWithLfAlone("SOURCE.DAT"))
+        reason =
+            "its lines end with LF alone; SOURCE.DAT's lines end with CR LF "
+            "(krv FILE reads either)";
+    }
+    t.diags.failure(where, reason);
     failed = true;
   });
 

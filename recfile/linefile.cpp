@@ -114,21 +114,27 @@ int LineFile::openLocked(bool output) {
   return EWOULDBLOCK;
 }
 
+// The halt reads the failure's reason from errno, which the checks after
+// the failing call (fstat, close) may have changed or never set: a
+// directory in place of an input is refused by its kind, not by a call.
+void LineFile::showHalt(int haltNumber, int err) {
+  errno = err;
+  HaltPrompt::endOrSkip(halt_.show(haltForError(haltNumber, err), name_, AnswerSet::kEnd));
+}
+
 void LineFile::openInput() {
   output_ = false;
-  if (int err = openLocked(false))
-    HaltPrompt::endOrSkip(halt_.show(haltForError(31, err), name_, AnswerSet::kEnd));
+  if (int err = openLocked(false)) showHalt(31, err);
 }
 
 void LineFile::openOutput() {
   output_ = true;
-  if (int err = openLocked(true))
-    HaltPrompt::endOrSkip(halt_.show(haltForError(32, err), name_, AnswerSet::kEnd));
+  if (int err = openLocked(true)) showHalt(32, err);
 }
 
 void LineFile::failRead(int err) {
   atEnd_ = true;
-  HaltPrompt::endOrSkip(halt_.show(haltForError(33, err), name_, AnswerSet::kEnd));
+  showHalt(33, err);
 }
 
 // Makes at least `want` bytes available from pos_, unless the file ends
@@ -233,12 +239,12 @@ void LineFile::write(std::string_view record) {
 // answer 0 goes on as if the bytes had been written.
 void LineFile::flushOutput() {
   std::string_view rest(buf_.data(), pos_);
-  int halt = 0;
+  int halt = 0, err = 0;
   while (!rest.empty()) {
     ssize_t n = ::write(fd_, rest.data(), rest.size());
     if (n < 0 && errno == EINTR) continue;
     if (n <= 0) {
-      int err = n < 0 ? errno : ENOSPC;
+      err = n < 0 ? errno : ENOSPC;
       halt = (err == ENOSPC || err == EDQUOT || err == EFBIG) ? 44 : haltForError(34, err);
       break;
     }
@@ -246,6 +252,7 @@ void LineFile::flushOutput() {
   }
   pos_ = 0;
   if (halt != 0) {
+    errno = err;  // a write that took nothing sets none
     int answer = halt_.show(halt, name_, AnswerSet::kAll);
     if (answer != 0) HaltPrompt::endOrSkip(answer);
   }

@@ -55,6 +55,7 @@ class LineFile {
   bool fill(std::size_t want);
   void flushOutput();
   void failRead(int err);
+  void showHalt(int haltNumber, int err);
   void skipLongLine();
 
   std::string name_;  // the logical name shown by the halt prompt

@@ -14,7 +14,7 @@ gen=()
 command -v ninja >/dev/null 2>&1 && gen=(-G Ninja)
 cmake -S . -B "$dir" "${gen[@]}" -DKRV_TESTS=OFF >/dev/null
 cmake --build "$dir" -j "$(nproc)" --target krv copyexs
-bin=$(pwd)/$dir/bin
+bin=$(cd "$dir" && pwd)/bin  # the build directory may be given absolute or relative
 mkdir -p out
 
 translate() { # example directory, scratch directory
