@@ -8,13 +8,17 @@
 //   krv: PAY.krv: No such file or directory
 //
 // A program may have hundreds of thousands of errors, so each is kept in a
-// few bytes: its place, its number and its text, each text kept once.
+// few bytes (its place, its number and its text, each text kept once), and
+// past a few thousand they wait in a temporary file. Putting them in line
+// order merges the runs in which they were found, read back from there.
 #pragma once
 
 #include <cstdint>
 #include <cstdio>
 #include <functional>
+#include <memory>
 #include <string>
+#include <string_view>
 #include <unordered_map>
 #include <vector>
 
@@ -38,30 +42,53 @@ class Diagnostics {
   void note(const Origin& at, const std::string& text);
   void failure(const std::string& name, const std::string& reason);
 
-  // Errors and notes, in the order they are kept.
-  std::size_t size() const { return items_.size(); }
-  Diagnostic operator[](std::size_t i) const;
+  Diagnostics() = default;
+  Diagnostics(Diagnostics&&) = default;
+  Diagnostics& operator=(Diagnostics&&) = default;
+
+  static constexpr std::size_t kInMemory = 4096;  // errors and notes kept before the file
+
+  std::size_t size() const { return spilled_ + items_.size(); }
 
   // The errors and notes of `other` after these; an error for which `drop`
   // (given its index in `other`) is true is left out with its notes.
   void append(const Diagnostics& other, const std::function<bool(std::size_t)>& drop = {});
 
   // Errors with their notes, ordered by the line they are reported at; the
-  // order among one line's errors is the order they were found in.
+  // order among one line's errors is the order they were found in. Nothing
+  // is added after it.
   void sortByLine();
+
+  // Each error and note, in line order once sorted.
+  void forEach(const std::function<void(const Diagnostic&)>& visit) const;
 
  private:
   struct Item {
     LineMap::Place at;
-    std::uint32_t text;  // index in texts_
+    std::uint32_t text;  // index in texts_: an error's detail, or the note
     int number;
   };
-  void add(const LineMap::Place& at, int number, const std::string& text);
+  struct Hash {
+    using is_transparent = void;
+    std::size_t operator()(std::string_view s) const { return std::hash<std::string_view>{}(s); }
+  };
+  struct CloseFile {
+    void operator()(std::FILE* f) const { std::fclose(f); }
+  };
+  class Reader;
 
-  std::vector<Item> items_;
-  LineMap places_;  // the member names of the places
+  void add(const LineMap::Place& at, int number, std::string_view text);
+  void spill();
+  Diagnostic shown(const Item& item) const;
+
+  std::vector<Item> items_;  // the newest, not yet in the file
+  std::unique_ptr<std::FILE, CloseFile> file_;
+  std::size_t spilled_ = 0;        // items in the file, before those in items_
+  bool memoryOnly_ = false;        // the file could not be written: all stay in items_
+  std::vector<std::size_t> runs_;  // once sorted: where each run in line order starts
+  LineMap places_;                 // the member names of the places
   std::vector<std::string> texts_;
-  std::unordered_map<std::string, std::uint32_t> textIds_;
+  std::unordered_map<std::string, std::uint32_t, Hash, std::equal_to<>> textIds_;
 };
 
 // ":LINE" after a file's name, or nothing for line 0 (the file as a whole).

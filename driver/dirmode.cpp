@@ -54,7 +54,7 @@ int runDirectory() {
     failed = true;
   });
 
-  LineMap lineMap;  // one origin for every record of RPGPGM.DAT
+  OriginRuns lineMap;  // the origin of every record of RPGPGM.DAT
   // A stop signal ends phase one as answer 2 does (runScan returns 128 plus
   // the signal); phase two then never runs.
   int stoppedBy = runScan(screen, halt, [&](ScanPass& p) {

@@ -46,8 +46,13 @@ void LabelCheck::line(std::string_view text, const std::function<Origin()>& at) 
     if (++l.definitions == 1)
       l.first = places_.place(at());
     else
-      definedTwice_.push_back({id, places_.place(at())});
+      defineAgain(l, at());
   }
+}
+
+void LabelCheck::defineAgain(const Label& l, const Origin& at) {
+  definedTwice_.error(at, labelcheck::kDefinedTwice, l.name);
+  definedTwice_.note(places_.origin(l.first), l.name + " is first defined here");
 }
 
 // The GOTOs kept so far go to the end of the temporary file. Should it
@@ -76,11 +81,7 @@ void LabelCheck::reportGoto(const Use& g, Diagnostics& diags) const {
 }
 
 void LabelCheck::report(Diagnostics& diags) {
-  for (const Use& u : definedTwice_) {
-    const Label& l = labels_[u.label];
-    diags.error(places_.origin(u.at), labelcheck::kDefinedTwice, l.name);
-    diags.note(places_.origin(l.first), l.name + " is first defined here");
-  }
+  diags.append(definedTwice_);
   // The GOTOs in the file come before those still in memory.
   if (spilled_) {
     std::rewind(spilled_);

@@ -4,10 +4,11 @@
 // program with that many blocks at one level would jump to the wrong place;
 // here each such problem becomes an error at the source line it came from.
 //
-// What it keeps does not grow with the program: each label name once, with
-// where it was first defined, and the second definitions found (each an
-// error). Whether a GOTO is right is known only at the end, so the GOTOs
-// wait in a temporary file once there are more than a few thousand.
+// What it keeps in memory does not grow with the program: each label name
+// once, with where it was first defined. A second definition is an error
+// at once; whether a GOTO is right is known only at the end, so the GOTOs
+// wait in a temporary file once there are more than a few thousand, as
+// errors do.
 #pragma once
 
 #include <cstdint>
@@ -53,17 +54,22 @@ class LabelCheck {
     LineMap::Place at;
   };
   std::uint32_t labelOf(std::string_view name);
+  void defineAgain(const Label& l, const Origin& at);
   void spill();
   void reportGoto(const Use& g, Diagnostics& diags) const;
 
   std::vector<Label> labels_;
-  std::unordered_map<std::string, std::uint32_t> ids_;
-  LineMap places_;                 // member names of the places kept
-  std::vector<Use> definedTwice_;  // second and later definitions
-  std::vector<Use> gotos_;         // GOTOs not yet in the file
-  std::FILE* spilled_ = nullptr;   // earlier GOTOs, in order
-  std::size_t spilledCount_ = 0;   // how many of them
-  bool spillFailed_ = false;       // no more go to the file
+  struct Hash {
+    using is_transparent = void;
+    std::size_t operator()(std::string_view s) const { return std::hash<std::string_view>{}(s); }
+  };
+  std::unordered_map<std::string, std::uint32_t, Hash, std::equal_to<>> ids_;
+  LineMap places_;                // member names of the places kept
+  Diagnostics definedTwice_;      // second and later definitions, as errors
+  std::vector<Use> gotos_;        // GOTOs not yet in the file
+  std::FILE* spilled_ = nullptr;  // earlier GOTOs, in order
+  std::size_t spilledCount_ = 0;  // how many of them
+  bool spillFailed_ = false;      // no more go to the file
   bool data_ = false;
 };
 

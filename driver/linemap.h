@@ -34,4 +34,29 @@ class LineMap {
   std::unordered_map<std::string, int> memberIds_;
 };
 
+// The origins of a whole intermediate file, for reading it back: records
+// that follow each other through the source (line after line, or line
+// after line of one member, or several records of one line) are kept as
+// one run, so a program without errors needs a few runs, not a place for
+// every record.
+class OriginRuns {
+ public:
+  void push(const Origin& at);
+  Origin at(std::size_t i) const;  // {} past the end
+  std::size_t size() const { return count_; }
+
+ private:
+  enum class Step { Same, NextLine, NextMemberLine };
+  struct Run {
+    std::size_t start;  // index of its first record
+    LineMap::Place first;
+    Step step;
+  };
+  static LineMap::Place advance(LineMap::Place p, Step step, std::size_t n);
+
+  LineMap names_;  // the member names
+  std::vector<Run> runs_;
+  std::size_t count_ = 0;
+};
+
 }  // namespace krv

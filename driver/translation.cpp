@@ -127,7 +127,7 @@ FileResult translateFile(const FileJob& job) {
     t.diags.failure(name, reason);
     result.failed = true;
     result.diags = std::move(t.diags);
-    return result;
+    return std::move(result);
   };
   // A bad line of the source refuses the whole file, before any other
   // failure and without any of the errors found in the lines before it.
@@ -147,7 +147,7 @@ FileResult translateFile(const FileJob& job) {
     result.failed = true;
     result.stopped = true;
     result.diags = std::move(t.diags);
-    return result;
+    return std::move(result);
   };
   if (platform::stopSignal()) return stopped();
 

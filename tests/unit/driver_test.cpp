@@ -13,6 +13,7 @@
 #include "driver/diagnostics.h"
 #include "driver/errortext.h"
 #include "driver/labelcheck.h"
+#include "driver/linemap.h"
 #include "driver/options.h"
 #include "driver/outputfile.h"
 #include "driver/sourcefile.h"
@@ -313,6 +314,27 @@ TEST(DriverLabels, ManyGotosAreAllChecked) {
                 ": error 301: GOTO to a label that no TAG or ENDSR defines: LOST\n");
 }
 
+// Every origin comes back as it went in, whatever runs it falls into:
+// lines in order, repeated lines, member lines, jumps and a member left.
+TEST(DriverLineMap, OriginRunsGiveBackEveryOrigin) {
+  std::vector<Origin> in = {
+      {1, "", 0},        {2, "", 0},        {3, "", 0},        {3, "", 0},    {3, "", 0},
+      {4, "PAYCALC", 1}, {4, "PAYCALC", 2}, {4, "PAYCALC", 3}, {4, "TAX", 1}, {4, "PAYCALC", 4},
+      {5, "", 0},        {9, "", 0},        {10, "", 0},       {10, "", 0},   {11, "", 0},
+      {12, "TAX", 2},    {0, "", 0},
+  };
+  OriginRuns runs;
+  for (const Origin& o : in) runs.push(o);
+  ASSERT_EQ(runs.size(), in.size());
+  for (std::size_t i = 0; i < in.size(); ++i) {
+    Origin o = runs.at(i);
+    EXPECT_EQ(o.line, in[i].line) << i;
+    EXPECT_EQ(o.member, in[i].member) << i;
+    EXPECT_EQ(o.memberLine, in[i].memberLine) << i;
+  }
+  EXPECT_EQ(runs.at(in.size()).line, 0);
+}
+
 TEST(DriverDiagnostics, Lines) {
   Diagnostic inMember{{12, "PAYCALC", 3}, 107, "the condition keyword does not fit the operation"};
   EXPECT_EQ(formatDiagnostic("PAY.krv", inMember),
@@ -326,6 +348,53 @@ TEST(DriverDiagnostics, Lines) {
 }
 
 // Every error number the passes report has a text of its own.
+// Errors past those kept in memory wait in a file; put in line order they
+// come back as from a stable sort of the groups (an error and its notes):
+// two runs in line order merged, and errors in no order at all.
+TEST(DriverDiagnostics, ManyErrorsComeOutInLineOrder) {
+  const long n = 3 * static_cast<long>(Diagnostics::kInMemory);
+  auto error = [](long line, int number) {
+    return "P:" + std::to_string(line) + ": error " + std::to_string(number) + ": " +
+           std::string(errorText(number)) + "\n";
+  };
+  auto note = [](long line) { return "P:" + std::to_string(line) + ": note: opened here\n"; };
+
+  // First run: errors 301 on odd lines; second: 302 on every line, each
+  // with a note at line 1; on an odd line the 301 was found first.
+  Diagnostics twoRuns;
+  for (long l = 1; l <= n; l += 2) twoRuns.error({l, "", 0}, 301);
+  for (long l = 1; l <= n; ++l) {
+    twoRuns.error({l, "", 0}, 302);
+    twoRuns.note({1, "", 0}, "opened here");
+  }
+  twoRuns.sortByLine();
+  std::string expected;
+  for (long l = 1; l <= n; ++l) {
+    if (l % 2) expected += error(l, 301);
+    expected += error(l, 302) + note(1);
+  }
+  EXPECT_EQ(formatAll("P", twoRuns), expected);
+  EXPECT_EQ(twoRuns.errors, static_cast<int>(n + n / 2));
+
+  // Lines going down, two errors a line: every group starts a run.
+  Diagnostics backwards;
+  for (long l = n; l >= 1; --l) {
+    backwards.error({l, "", 0}, 301);
+    backwards.error({l, "", 0}, 302);
+  }
+  backwards.sortByLine();
+  expected.clear();
+  for (long l = 1; l <= n; ++l) expected += error(l, 301) + error(l, 302);
+  EXPECT_EQ(formatAll("P", backwards), expected);
+
+  // Appended with the errors at every third index left out, from a store
+  // partly in its file: a third of the lone errors of the first part, and a
+  // third of the second part's pairs, each error with its note.
+  Diagnostics merged;
+  merged.append(twoRuns, [](std::size_t i) { return i % 3 == 0; });
+  EXPECT_EQ(merged.size(), twoRuns.size() - static_cast<std::size_t>(n / 2 / 3 + 2 * (n / 3)));
+}
+
 TEST(DriverDiagnostics, EveryErrorNumberHasAText) {
   const int phaseOne[] = {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 14, 15, 16, 17, 20, 21, 22, 99};
   const int phaseTwo[] = {1,  2,  3,  5,  6,  7,  8,  9,  10, 11, 12, 13, 14, 15, 17,
