@@ -14,6 +14,7 @@ constexpr int kFormType = 6;          // "C"
 constexpr Range kControlLevel{7, 8};  // L1-L9, LR, SR, AN, OR
 constexpr Range kIndicators{9, 17};   // three conditioning indicators
 constexpr Range kIndicator1{9, 11};   // "N" or blank, then two characters
+constexpr Range kIndicator1Name{10, 11};
 constexpr Range kIndicator2{12, 14};
 constexpr Range kIndicator3{15, 17};
 constexpr Range kFactor1{18, 27};

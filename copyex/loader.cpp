@@ -118,10 +118,11 @@ int runLoader(LoadMode mode, ScreenFile& screen, HaltPrompt& halt) {
           f.opened([&] { screen.close(); });
         }
       },
-      RecordSteps{[&](Record& record) { return input.read(record); },
-                  [&](const Record& record) { loader.takeLine(InputLine(record.get(1, 80))); },
-                  {},
-                  [&] { loader.finish(); }});
+      RecordSteps{
+          [&](Record& record) { return input.read(record); },
+          [&](const Record& record) { loader.takeLine(InputLine(record.get(copyin::kLine))); },
+          {},
+          [&] { loader.finish(); }});
   std::string summary = completed ? loaderSummary(mode, loader.membersLoaded, loader.linesStored)
                         : mode == LoadMode::kCreate
                             ? "copyexs: the run was ended; COPYO is not complete"

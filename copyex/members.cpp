@@ -3,25 +3,30 @@
 namespace krv {
 
 bool isIgnoredLine(const InputLine& line) {
-  return line.get(1, 3) == "// ";
+  return line.get(copyin::kIgnoreMark) == "// ";
 }
 
 std::string headerName(const InputLine& line) {
-  if (line.at(5) != '+') return {};
-  int start = 8;
-  while (start <= 15 && isBlankChar(line.at(start))) ++start;
-  if (start > 15) return {};
+  using namespace copyin;
+  constexpr int last = kLine.to;
+  constexpr int wordWidth = static_cast<int>(kMacroWord.size());
+  if (line.at(kHeaderMark) != '+') return {};
+  int start = kNameStart.from;
+  while (start <= kNameStart.to && isBlankChar(line.at(start))) ++start;
+  if (start > kNameStart.to) return {};
   int end = start;  // the blank that ends the name
-  while (end <= 80 && !isBlankChar(line.at(end))) ++end;
-  if (end > 23 || end - start > 8) return {};
+  while (end <= last && !isBlankChar(line.at(end))) ++end;
+  if (end > kNameEndLast || end - start > kNameMax) return {};
   int word = end;
-  while (word <= 80 && isBlankChar(line.at(word))) ++word;
-  if (word > 30 || word + 5 > 80 || line.get(word, word + 5) != "MACRO ") return {};
+  while (word <= last && isBlankChar(line.at(word))) ++word;
+  if (word > kMacroFirstLast || word + wordWidth - 1 > last ||
+      line.get(word, word + wordWidth - 1) != kMacroWord)
+    return {};
   return std::string(line.get(start, end - 1));
 }
 
 bool hasTextInFirst15(const InputLine& line) {
-  return !line.isBlank(1, 15);
+  return !line.isBlank(copyin::kStoredText);
 }
 
 LibraryRecord memberRecord(const InputLine& line, std::string_view name, int lineNumber) {

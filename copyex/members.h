@@ -10,7 +10,20 @@
 
 namespace krv {
 
-using InputLine = Columns<80>;  // positions 1-80 of a COPYIN.DAT record
+// The positions of a COPYIN.DAT line the loaders look at.
+namespace copyin {
+constexpr Range kLine{1, 80};        // what is stored of a record
+constexpr Range kIgnoreMark{1, 3};   // "// ": the line is never stored
+constexpr Range kStoredText{1, 15};  // a line is stored only with text here
+constexpr int kHeaderMark = 5;       // "+" on a header
+constexpr Range kNameStart{8, 15};   // where a header's member name may begin
+constexpr int kNameMax = 8;          // the longest member name
+constexpr int kNameEndLast = 23;     // the blank that ends the name stands at or before here
+constexpr int kMacroFirstLast = 30;  // "MACRO " begins at or before here
+constexpr std::string_view kMacroWord = "MACRO ";
+}  // namespace copyin
+
+using InputLine = Columns<copyin::kLine.width()>;  // positions 1-80 of a COPYIN.DAT record
 using LibraryRecord = MemberRecord;
 
 constexpr int kMaxMemberLines = member::kMaxLines;  // the line number has four digits

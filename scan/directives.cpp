@@ -91,14 +91,14 @@ void begsrDirective(ScanState& s) {
   // Clear every bit of the one-character field (and define it, length 1).
   c.clear();
   c.set(calc::kOperation, "BITOF");
-  c.set(33, 42, "'01234567'");
+  c.set(calc::kFactor2, "'01234567'");
   c.set(calc::kResult, d.saveField.text());
-  c.put(51, '1');
+  c.put(calc::kLength.to, '1');  // right-justified
   emitLine(s, c);
 
-  // Then one BITON per saved indicator; columns 5-8 stay as emitLine left them.
-  c.put(32, 'N');
-  c.blank(35, 42);
+  // Then one BITON per saved indicator; columns 5-8 stay as emitLine left
+  // them, and putBit puts the indicator's bit into factor 2.
+  c.set(calc::kOperation, "BITON");
   int k = 0;
   for (int slot = a.pos.posSave; slot <= Analyser::kSlots; ++slot) {
     const Token& t = a.slot(slot);
@@ -108,7 +108,7 @@ void begsrDirective(ScanState& s) {
       return;
     }
     d.savedInds[static_cast<std::size_t>(k - 1)].set(1, 2, t.get(1, 2));
-    c.set(10, 11, t.get(1, 2));
+    c.set(calc::kIndicator1Name, t.get(1, 2));
     putBit(c, k - 1);
     emitLine(s, c);
   }
@@ -155,7 +155,7 @@ void fieldDirective(ScanState& s) {
   DirectiveState& d = s.directives;
   StmtLine& line = a.stmtLine;
   line.clear();
-  line.put(6, s.lines.specType);
+  line.put(stmt::kFormType, s.lines.specType);
 
   // A format letter written in place of the decimals or the length goes to token 6.
   for (int n : {4, 5}) {
