@@ -38,16 +38,42 @@ std::string resolved(const std::string& path) {
   return path;
 }
 
+// The file a path names (through links), to tell one file by two names.
+struct FileId {
+  dev_t dev;
+  ino_t ino;
+  bool operator<(const FileId& o) const { return dev != o.dev ? dev < o.dev : ino < o.ino; }
+};
+bool idOf(const std::string& path, FileId& id) {
+  struct stat st {};
+  if (::stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return false;
+  id = {st.st_dev, st.st_ino};
+  return true;
+}
+
 // Two FILEs whose outputs would fall on one name, or an output that would
-// overwrite a FILE: said before anything is translated.
-std::string checkNames(const std::vector<FileJob>& jobs) {
+// overwrite a FILE or a file of the member library, by its name or through
+// a link: said before anything is translated.
+std::string checkNames(const std::vector<FileJob>& jobs, const std::vector<std::string>& inputs) {
   std::map<std::string, const FileJob*> outputs;
   std::set<std::string> sources;
-  for (const FileJob& j : jobs) sources.insert(resolved(j.source));
+  std::map<FileId, std::string> read;  // every file read, by identity
+  FileId id{};
+  for (const FileJob& j : jobs) {
+    sources.insert(resolved(j.source));
+    if (idOf(j.source, id)) read.emplace(id, j.source);
+  }
+  for (const std::string& f : inputs)
+    if (idOf(f, id)) read.emplace(id, f);
   for (const FileJob& j : jobs) {
     std::string out = resolved(j.output);
     if (sources.count(out))
       return j.source + ": its output " + j.output + " would overwrite a FILE";
+    for (const std::string* written : {&j.output, &j.intermediate}) {
+      auto hit = idOf(*written, id) ? read.find(id) : read.end();
+      if (hit != read.end())
+        return j.source + ": its output " + *written + " would overwrite " + hit->second;
+    }
     auto [it, fresh] = outputs.emplace(out, &j);
     if (!fresh)
       return it->second->source + " and " + j.source + " would both be translated to " + j.output;
@@ -55,9 +81,11 @@ std::string checkNames(const std::vector<FileJob>& jobs) {
   return {};
 }
 
+// Whether an earlier file of that name is kept by a failed translation (a
+// device or pipe written through is not).
 bool exists(const std::string& path) {
   struct stat st {};
-  return ::lstat(path.c_str(), &st) == 0;
+  return ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
 }
 
 }  // namespace
@@ -85,7 +113,11 @@ int runFiles(const Options& o) {
     j.libraryName = library.name();
     jobs.push_back(j);
   }
-  if (std::string clash = checkNames(jobs); !clash.empty()) {
+  std::vector<std::string> inputs;  // the library's files, and a member text named by -L
+  if (!library.base().empty())
+    for (const char* ext : {".DBF", ".NDX"}) inputs.push_back(library.base() + ext);
+  if (o.library) inputs.push_back(*o.library);
+  if (std::string clash = checkNames(jobs, inputs); !clash.empty()) {
     std::fprintf(stderr, "krv: %s; nothing translated\n", clash.c_str());
     return 2;
   }

@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
 
 #include "recfile/columns.h"
@@ -43,13 +44,33 @@ void rememberCreationMask() {
 
 std::string WholeFile::open(const std::string& path) {
   path_ = path;
-  temp_ = directoryOf(path) + "/." + baseOf(path) + ".krv-XXXXXX";
+  struct stat named {
+  }, target{};
+  bool isLink = ::lstat(path.c_str(), &named) == 0 && S_ISLNK(named.st_mode);
+  bool found = ::stat(path.c_str(), &target) == 0;
+  // A device, a pipe or a link to nothing is written through as it is
+  // named (`-o /dev/null`, `-o /dev/stdout`): a new file renamed over it
+  // would put a plain file in place of the device or the link.
+  if ((found && !S_ISREG(target.st_mode)) || (isLink && !found)) {
+    fd_ = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+    return fd_ < 0 ? std::strerror(errno) : std::string();
+  }
+  // A link to a file: the file it names is replaced, and the link stays.
+  if (isLink) {
+    char* real = ::realpath(path.c_str(), nullptr);
+    if (real == nullptr) return std::strerror(errno);
+    path_ = real;
+    std::free(real);
+  }
+  temp_ = directoryOf(path_) + "/." + baseOf(path_) + ".krv-XXXXXX";
   fd_ = ::mkostemp(temp_.data(), O_CLOEXEC);
   if (fd_ < 0) {
     temp_.clear();
     return std::strerror(errno);
   }
-  if (::fchmod(fd_, 0666 & ~creationMask()) != 0) error_ = errno;
+  // The new file keeps the permissions of the one it replaces.
+  mode_t mode = found ? target.st_mode & 07777 : 0666 & ~creationMask();
+  if (::fchmod(fd_, mode) != 0) error_ = errno;
   return {};
 }
 
@@ -77,7 +98,7 @@ std::string WholeFile::commit() {
   flush();
   if (::close(fd_) != 0 && error_ == 0) error_ = errno;
   fd_ = -1;
-  if (error_ == 0 && ::rename(temp_.c_str(), path_.c_str()) != 0) error_ = errno;
+  if (error_ == 0 && !temp_.empty() && ::rename(temp_.c_str(), path_.c_str()) != 0) error_ = errno;
   if (error_ != 0) {
     abandon();
     return std::strerror(error_);

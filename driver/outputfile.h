@@ -1,6 +1,8 @@
 // Writing a translation: whole or not at all. The lines go into a new file
 // beside the target, which is renamed over the target only when every byte
 // has been written; a failure leaves an earlier file of that name as it was.
+// A link to a file replaces the file it names; a device or pipe (/dev/null,
+// /dev/stdout) is written through, as it cannot be replaced.
 // Lines are written as the passes write a file: each ended by CR LF, one
 // Ctrl-Z after the last.
 #pragma once
