@@ -15,6 +15,10 @@ std::string_view cols(std::string_view line, std::size_t from, std::size_t to) {
   return trimBlanks(line.substr(from - 1, to - from + 1));
 }
 
+bool sameOrigin(const Origin& a, const Origin& b) {
+  return a.line == b.line && a.memberLine == b.memberLine && a.member == b.member;
+}
+
 }  // namespace
 
 LabelCheck::~LabelCheck() {
@@ -36,7 +40,16 @@ void LabelCheck::line(std::string_view text, const std::function<Origin()>& at) 
   if (text.size() < 28 || text[5] != 'C' || text[6] == '*') return;
   std::string_view op = cols(text, 28, 32);
   if (op == "GOTO") {
-    gotos_.push_back({labelOf(cols(text, 33, 42)), places_.place(at())});
+    Origin here = at();
+    std::uint32_t label = labelOf(cols(text, 33, 42));
+    // A program that ends with a block open has its last line written once
+    // more after the error line: the same GOTO of the same line is one
+    // GOTO of the user's, reported once.
+    if (haveGoto_ && label == lastGoto_.label && sameOrigin(places_.origin(lastGoto_.at), here))
+      return;
+    lastGoto_ = {label, places_.place(here)};
+    haveGoto_ = true;
+    gotos_.push_back(lastGoto_);
     if (gotos_.size() >= kGotosInMemory) spill();
   } else if (op == "TAG" || op == "ENDSR") {
     std::string_view name = cols(text, 18, 27);

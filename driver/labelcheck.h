@@ -67,9 +67,11 @@ class LabelCheck {
     std::size_t operator()(std::string_view s) const { return std::hash<std::string_view>{}(s); }
   };
   std::unordered_map<std::string, std::uint32_t, Hash, std::equal_to<>> ids_;
-  LineMap places_;                // member names of the places kept
-  Diagnostics definedTwice_;      // second and later definitions, as errors
-  std::vector<Use> gotos_;        // GOTOs not yet in the file
+  LineMap places_;            // member names of the places kept
+  Diagnostics definedTwice_;  // second and later definitions, as errors
+  std::vector<Use> gotos_;    // GOTOs not yet in the file
+  Use lastGoto_{};            // the GOTO seen last, and whether there is one
+  bool haveGoto_ = false;
   std::FILE* spilled_ = nullptr;  // earlier GOTOs, in order
   std::size_t spilledCount_ = 0;  // how many of them
   bool spillFailed_ = false;      // no more go to the file
