@@ -169,8 +169,9 @@ int runFiles(const Options& o) {
   if (jobs.size() > 1) {
     double seconds =
         std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
-    std::fprintf(stderr, "krv: %zu programs, %d with errors, %d errors, %d failed, %.2f seconds\n",
-                 jobs.size(), withErrors, errors, failed, seconds);
+    std::fprintf(stderr, "krv: %zu programs, %d with errors, %d %s, %d failed, %.2f seconds\n",
+                 jobs.size(), withErrors, errors, errors == 1 ? "error" : "errors", failed,
+                 seconds);
   }
   if (platform::stopSignal()) {
     std::fprintf(
