@@ -120,6 +120,22 @@ struct Analyser {
   }
   [[noreturn]] static void slotFault(int n);
 
+  // Takes what buildOperationLine left in `other` (an analyser that built a
+  // made-up operation): the line being built, the comment it used up, the
+  // operation start, attributes and class, the condition texts and flags,
+  // and whether an indicator was placed. Tokens and keyword positions stay.
+  void takeBuildResults(const Analyser& other) {
+    calcLine = other.calcLine;
+    commentText = other.commentText;
+    opStart = other.opStart;
+    opAttributes = other.opAttributes;
+    opClass = other.opClass;
+    condFlags = other.condFlags;
+    trueCondText = other.trueCondText;
+    falseCondText = other.falseCondText;
+    indicatorPlaced = other.indicatorPlaced;
+  }
+
   // One line for tests: slots, tokenCount, the keyword positions that are
   // set, verbInfo, flags, texts and the error.
   std::string dump() const;

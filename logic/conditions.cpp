@@ -91,19 +91,20 @@ void placeFirstOperation(LogicPass& p) {
   p.driver.firstEmitDone = false;
 }
 
-// Builds one operation line from slot `start` of a token list made here.
+// Builds one operation line from a token list made here. It is built by an
+// analyser of its own (a copy of the statement's, sharing its error slot and
+// line queue), so the statement's tokens and keyword positions stay as the
+// analysis left them; the builder's results are taken back.
 void buildFrom(Analyser& a, std::initializer_list<std::string_view> words, int condSlot) {
-  KeywordPositions saved = a.pos;
-  auto savedTokens = a.tokens;
-  a.pos = KeywordPositions{};
+  Analyser made(a);
+  made.pos = KeywordPositions{};
   int n = 1;
-  for (std::string_view w : words) a.slot(n++) = Token(w);
-  for (; n <= Analyser::kSlots; ++n) a.slot(n).clear();
-  a.pos.posCond = condSlot;
-  a.opStart = 1;
-  buildOperationLine(a);
-  a.tokens = savedTokens;
-  a.pos = saved;
+  for (std::string_view w : words) made.slot(n++) = Token(w);
+  for (; n <= Analyser::kSlots; ++n) made.slot(n).clear();
+  made.pos.posCond = condSlot;
+  made.opStart = 1;
+  buildOperationLine(made);
+  a.takeBuildResults(made);
 }
 
 // A record that continues a condition of tests is made only when the

@@ -27,10 +27,6 @@ void addLibrarySubroutines(ScanState& s) {
   PassState& p = s.pass;
   StmtLine& line = s.analyser.stmtLine;
   s.library.builtinsDone = true;
-  // The made-up calls are no part of a condition the source left open: they
-  // are never taken as its continuation, and the expectation is still there
-  // for the record that follows.
-  bool continuation = s.analyser.isContinuation;
   for (int i = 0; i < kLibrarySubroutines; ++i) {
     auto at = static_cast<std::size_t>(i);
     if (!s.library.called[at] || s.library.defined[at]) continue;
@@ -41,15 +37,17 @@ void addLibrarySubroutines(ScanState& s) {
     line.set(9, 16, kLibrarySubroutineNames[at]);
     p.nestedPending = false;
     s.errors.clear();
-    s.analyser.isContinuation = false;
-    processLine(s);
+    // The made-up call and its member's lines are no part of a condition
+    // the source left open: they start with no continuation of their own,
+    // and the pass's expectation is still there for the record that follows.
+    bool continuation = false;
+    processLine(s, continuation);
     // A member that gives no line is no error here; a name without a member
     // has had its error 16.
-    if (p.expanding) runExpansionLoop(s);
+    if (p.expanding) runExpansionLoop(s, continuation);
     s.members.prefixChar = ' ';
     p.expanding = false;
   }
-  s.analyser.isContinuation = continuation;
 }
 
 }  // namespace krv

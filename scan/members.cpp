@@ -147,9 +147,9 @@ void restoreOuter(ScanState& s) {
 }
 
 // The member called by a line of the outer member, right after that line.
-void runNestedLoop(ScanState& s) {
+void runNestedLoop(ScanState& s, bool& continuation) {
   while (readMemberLine(s)) {
-    processLine(s);
+    processLine(s, continuation);
     ++s.members.linesTaken;
   }
   s.members.nestDepth = 0;
@@ -334,7 +334,7 @@ void storeDefinitionLine(ScanState& s) {
   Analyser body(a);
   analyseStatement(body, {.line = line,
                           .shortStart = dataLine,
-                          .isContinuation = a.isContinuation,
+                          .isContinuation = p.continuation,
                           .firstTokenOnly = true});
   line = body.stmtLine;
   ++p.memberSeq;
@@ -478,14 +478,14 @@ void abandonExpansion(ScanState& s) {
   s.members.memberEnded = false;
 }
 
-int runExpansionLoop(ScanState& s) {
+int runExpansionLoop(ScanState& s, bool& continuation) {
   PassState& p = s.pass;
   MemberState& m = s.members;
   m.nestDepth = 0;
   while (readMemberLine(s)) {
     p.nestedPending = false;
-    processLine(s);
-    if (p.nestedPending) runNestedLoop(s);
+    processLine(s, continuation);
+    if (p.nestedPending) runNestedLoop(s, continuation);
     ++m.linesTaken;
   }
   m.prefixChar = ' ';

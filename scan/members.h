@@ -83,8 +83,9 @@ void setUpCall(ScanState& s);
 // member's end.
 bool readMemberLine(ScanState& s);
 // The top-level expansion loop, run when a line has set up a call; returns
-// the number of member lines it took.
-int runExpansionLoop(ScanState& s);
+// the number of member lines it took. `continuation` is the condition
+// expectation the member's lines are read under, as for processLine.
+int runExpansionLoop(ScanState& s, bool& continuation);
 
 // A record abandoned at a halt (answer 1) in the middle of an expansion:
 // the expansion ends with it, so the next record is processed as a

@@ -28,8 +28,8 @@ void reportLineError(ScanState& s, bool dataLine) {
 }
 
 // The last step of every line that was not cut short by an error 14 or 15.
-void endLine(ScanState& s, bool dataLine) {
-  s.analyser.isContinuation = s.analyser.continuesNext;
+void endLine(ScanState& s, bool dataLine, bool& continuation) {
+  continuation = s.analyser.continuesNext;
   if (s.errors.errorSet) reportLineError(s, dataLine);
 }
 
@@ -51,7 +51,7 @@ void startRun(ScanState& s, std::string_view runDate) {
   writeStartLine(s.screen);
 }
 
-void processLine(ScanState& s) {
+void processLine(ScanState& s, bool& continuation) {
   Analyser& a = s.analyser;
   PassState& p = s.pass;
   StmtLine& line = a.stmtLine;
@@ -71,7 +71,7 @@ void processLine(ScanState& s) {
   if (dataLine) mark = p.sourceCopyRequest;
   if (line.at(6) == 'H') s.lines.programId.set(1, 6, line.get(stmt::kProgramId));
 
-  if (!mark && a.isContinuation) {
+  if (!mark && continuation) {
     if (line.at(7) == '*') {
       a.continuesNext = true;  // comment lines may stand between the lines of a condition
     } else {
@@ -82,27 +82,27 @@ void processLine(ScanState& s) {
   }
   if (!mark && !dataLine) {
     passLine(s);
-    endLine(s, dataLine);
+    endLine(s, dataLine, continuation);
     return;
   }
 
   analyseStatement(a, {.line = a.stmtLine,
                        .analyseMark = mark,
                        .shortStart = dataLine,
-                       .isContinuation = a.isContinuation,
+                       .isContinuation = continuation,
                        .firstTokenOnly = p.defineMode});
   if (a.continuesNext && a.pos.posAndDo > 0) {
     s.errors.record(15);
     reportLineError(s, dataLine);
     return;
   }
-  if (!a.isContinuation) statementStep(s);
+  if (!continuation) statementStep(s);
   if (dataLine && !p.directiveFound) {
     // Only a copy request is carried out on a "**" line; whatever the
     // analysis queued for its words is no line of the program.
     s.queue.discard();
     passLine(s);
-    endLine(s, dataLine);
+    endLine(s, dataLine, continuation);
     return;
   }
   if (a.blockVerb) {
@@ -113,7 +113,7 @@ void processLine(ScanState& s) {
   }
   if (p.directiveFound) dispatchDirective(s);
   if (!s.errors.errorSet) s.queue.flush(a.calcLine);
-  endLine(s, dataLine);
+  endLine(s, dataLine, continuation);
 }
 
 void processRecord(ScanState& s, const Record& record) {
@@ -149,10 +149,10 @@ void processRecord(ScanState& s, const Record& record) {
     p.nestedPending = false;
     s.errors.clear();
     p.memberSeq = 0;
-    processLine(s);
+    processLine(s, p.continuation);
     if (p.expanding) {
       StmtLine callLine = line;
-      if (runExpansionLoop(s) == 0) {
+      if (runExpansionLoop(s, p.continuation) == 0) {
         s.errors.record(10);
         line = callLine;
       }

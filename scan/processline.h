@@ -13,8 +13,9 @@ struct ScanState;
 void startRun(ScanState& s, std::string_view runDate);
 // One SOURCE.DAT record, as the record layer read it.
 void processRecord(ScanState& s, const Record& record);
-// One line in stmtLine.
-void processLine(ScanState& s);
+// One line in stmtLine. `continuation` says whether it continues the
+// condition of the line before; on return, whether the next line does.
+void processLine(ScanState& s, bool& continuation);
 // After the last record, before the files are closed.
 void endRun(ScanState& s);
 

@@ -45,6 +45,7 @@ struct PassState {
   bool defineMode = false;       // a macro definition is being stored
   bool expanding = false;        // lines are being taken from a member
   bool nestedPending = false;    // a member line has set up a nested expansion
+  bool continuation = false;     // the next line continues the condition of the line before
   char errorForm = 'C';          // error line variant: I or O after an I or O record, else C
   bool isCalc = false;           // column 6 of the current line is C
   bool directiveFound = false;   // the analysed statement is one phase one carries out itself
