@@ -27,6 +27,16 @@ wall() {
 }
 median() { sort -g | awk '{ v[NR] = $1 } END { print v[int((NR + 1) / 2)] }'; }
 
+# Seconds and peak memory (kB) of one run; krv exits 1 on a program with
+# errors, which time reports on a line of its own before the figures.
+peak() {
+  local label=$1
+  shift
+  /usr/bin/time -f "%e %M" -o time.txt "$@" >/dev/null 2>&1 </dev/null || true
+  read -r secs kb < <(tail -n 1 time.txt)
+  printf '%-28s %8s s %8s kB peak\n' "$label" "$secs" "$kb"
+}
+
 python3 "$gen" "$lines" krv >PROG.krv
 python3 "$gen" "$lines" ratfor >PROGRAM.R
 : >krv.txt
@@ -47,6 +57,6 @@ awk -v n="$lines" -v tk="$tk" -v tr="$tr" 'BEGIN {
 echo "== peak memory"
 for n in 10000 "$lines" $((lines * 10)); do
   python3 "$gen" "$n" krv >SOURCE.DAT
-  measure "krv FILE, $n lines" "$n" "$bin/krv" -o PROG.out SOURCE.DAT
-  measure "krv (directory), $n" "$n" "$bin/krv"
+  peak "krv FILE, $n lines" "$bin/krv" -o PROG.out SOURCE.DAT
+  peak "krv (directory), $n lines" "$bin/krv"
 done

@@ -48,15 +48,23 @@ class Diagnostics::Reader {
   std::size_t blockStart_ = 0;
 };
 
-void Diagnostics::add(const LineMap::Place& at, int number, std::string_view text) {
+std::uint32_t Diagnostics::intern(std::string_view text) {
   auto it = textIds_.find(text);
-  if (it == textIds_.end()) {
-    it = textIds_.emplace(std::string(text), static_cast<std::uint32_t>(texts_.size())).first;
-    texts_.emplace_back(text);
-  }
-  items_.push_back({at, it->second, number});
-  if (number != 0) ++errors;
+  if (it != textIds_.end()) return it->second;
+  auto id = static_cast<std::uint32_t>(texts_.size());
+  textIds_.emplace(std::string(text), id);
+  texts_.emplace_back(text);
+  return id;
+}
+
+void Diagnostics::push(const Item& item) {
+  items_.push_back(item);
+  if (item.number != 0) ++errors;
   if (items_.size() >= kInMemory && !memoryOnly_) spill();
+}
+
+void Diagnostics::add(const LineMap::Place& at, int number, std::string_view text) {
+  push({at, intern(text), number});
 }
 
 // The items in memory go to the end of the temporary file. Should it fail
@@ -98,17 +106,38 @@ void Diagnostics::note(const Origin& at, const std::string& text) {
   add(places_.place(at), 0, text);
 }
 
+void Diagnostics::errorWith(const Origin& at, int number, std::uint32_t kept) {
+  push({places_.place(at), kept, number});
+}
+
+void Diagnostics::noteWith(const Origin& at, std::uint32_t kept) {
+  push({places_.place(at), kept, 0});
+}
+
 void Diagnostics::failure(const std::string& name, const std::string& reason) {
   fails.push_back("krv: " + name + ": " + reason);
 }
 
 void Diagnostics::append(const Diagnostics& other, const std::function<bool(std::size_t)>& drop) {
   bool dropping = false;  // an error left out, and its notes
+  // Each text and member of `other` is looked up here once.
+  constexpr std::uint32_t kUnseen = ~std::uint32_t{0};
+  std::vector<std::uint32_t> texts(other.texts_.size(), kUnseen);
+  std::vector<int> members;
   for (Reader r(other, 0, other.size()); !r.done(); r.skip()) {
-    const Item& item = r.peek();
+    Item item = r.peek();
     if (item.number != 0) dropping = drop && drop(r.index());
     if (dropping) continue;
-    add(places_.place(other.places_.origin(item.at)), item.number, other.texts_[item.text]);
+    std::uint32_t& text = texts[item.text];
+    if (text == kUnseen) text = intern(other.texts_[item.text]);
+    item.text = text;
+    if (item.at.member >= 0) {
+      auto m = static_cast<std::size_t>(item.at.member);
+      if (m >= members.size()) members.resize(m + 1, -1);
+      if (members[m] < 0) members[m] = places_.place(other.places_.origin(item.at)).member;
+      item.at.member = members[m];
+    }
+    push(item);
   }
 }
 

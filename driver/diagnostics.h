@@ -42,6 +42,12 @@ class Diagnostics {
   void note(const Origin& at, const std::string& text);
   void failure(const std::string& name, const std::string& reason);
 
+  // A text kept once, for callers that say one text many times: an error's
+  // detail or a note, given by the number returned.
+  std::uint32_t keep(std::string_view text) { return intern(text); }
+  void errorWith(const Origin& at, int number, std::uint32_t kept);
+  void noteWith(const Origin& at, std::uint32_t kept);
+
   Diagnostics() = default;
   Diagnostics(Diagnostics&&) = default;
   Diagnostics& operator=(Diagnostics&&) = default;
@@ -77,6 +83,8 @@ class Diagnostics {
   };
   class Reader;
 
+  std::uint32_t intern(std::string_view text);  // its index in texts_
+  void push(const Item& item);
   void add(const LineMap::Place& at, int number, std::string_view text);
   void spill();
   Diagnostic shown(const Item& item) const;

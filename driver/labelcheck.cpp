@@ -63,9 +63,13 @@ void LabelCheck::line(std::string_view text, const std::function<Origin()>& at) 
   }
 }
 
-void LabelCheck::defineAgain(const Label& l, const Origin& at) {
-  definedTwice_.error(at, labelcheck::kDefinedTwice, l.name);
-  definedTwice_.note(places_.origin(l.first), l.name + " is first defined here");
+void LabelCheck::defineAgain(Label& l, const Origin& at) {
+  if (l.nameKept == kNotKept) {
+    l.nameKept = definedTwice_.keep(l.name);
+    l.noteKept = definedTwice_.keep(l.name + " is first defined here");
+  }
+  definedTwice_.errorWith(at, labelcheck::kDefinedTwice, l.nameKept);
+  definedTwice_.noteWith(places_.origin(l.first), l.noteKept);
 }
 
 // The GOTOs kept so far go to the end of the temporary file. Should it
@@ -83,18 +87,25 @@ void LabelCheck::spill() {
   gotos_.clear();
 }
 
-void LabelCheck::reportGoto(const Use& g, Diagnostics& diags) const {
+// `kept`: each label's name as `diags` keeps it, once needed.
+void LabelCheck::reportGoto(const Use& g, Diagnostics& diags,
+                            std::vector<std::uint32_t>& kept) const {
   const Label& l = labels_[g.label];
+  int number = 0;
   if (l.name.empty())
-    diags.error(places_.origin(g.at), labelcheck::kNoLabel);
+    number = labelcheck::kNoLabel;
   else if (l.definitions == 0)
-    diags.error(places_.origin(g.at), labelcheck::kUndefined, l.name);
+    number = labelcheck::kUndefined;
   else if (l.definitions > 1)
-    diags.error(places_.origin(g.at), labelcheck::kAmbiguous, l.name);
+    number = labelcheck::kAmbiguous;
+  if (number == 0) return;
+  if (kept[g.label] == kNotKept) kept[g.label] = diags.keep(l.name);
+  diags.errorWith(places_.origin(g.at), number, kept[g.label]);
 }
 
 void LabelCheck::report(Diagnostics& diags) {
   diags.append(definedTwice_);
+  std::vector<std::uint32_t> kept(labels_.size(), kNotKept);
   // The GOTOs in the file come before those still in memory.
   if (spilled_) {
     std::rewind(spilled_);
@@ -102,10 +113,10 @@ void LabelCheck::report(Diagnostics& diags) {
     for (std::size_t left = spilledCount_, n; left > 0; left -= n) {
       n = std::fread(block.data(), sizeof(Use), std::min(left, block.size()), spilled_);
       if (n == 0) break;
-      for (std::size_t i = 0; i < n; ++i) reportGoto(block[i], diags);
+      for (std::size_t i = 0; i < n; ++i) reportGoto(block[i], diags, kept);
     }
   }
-  for (const Use& g : gotos_) reportGoto(g, diags);
+  for (const Use& g : gotos_) reportGoto(g, diags, kept);
 }
 
 }  // namespace krv

@@ -48,15 +48,18 @@ class LabelCheck {
     std::string name;
     int definitions = 0;
     LineMap::Place first;  // its first definition
+    // Its name and its note as definedTwice_ keeps them, once needed.
+    std::uint32_t nameKept = kNotKept, noteKept = kNotKept;
   };
+  static constexpr std::uint32_t kNotKept = ~std::uint32_t{0};
   struct Use {
     std::uint32_t label;  // index in labels_
     LineMap::Place at;
   };
   std::uint32_t labelOf(std::string_view name);
-  void defineAgain(const Label& l, const Origin& at);
+  void defineAgain(Label& l, const Origin& at);
   void spill();
-  void reportGoto(const Use& g, Diagnostics& diags) const;
+  void reportGoto(const Use& g, Diagnostics& diags, std::vector<std::uint32_t>& kept) const;
 
   std::vector<Label> labels_;
   struct Hash {
