@@ -23,67 +23,68 @@ void analyseStatement(Analyser& a, const StatementInput& in) {
   analyseStatement(a);
 }
 
-void Analyser::slotFault(int n) {
+void Analysis::slotFault(int n) {
   std::fprintf(stderr, "internal error: token slot %d outside 1-%d\n", n, kSlots);
   std::abort();
 }
 
 std::string Analyser::dump() const {
+  const Analysis& r = out;
   // Slots up to the last one that is used or counted, separated by "|".
-  int last = tokenCount;
+  int last = r.tokenCount;
   for (int n = kSlots; n > last; --n)
-    if (!slot(n).isBlank()) {
+    if (!r.slot(n).isBlank()) {
       last = n;
       break;
     }
-  std::string out;
+  std::string text;
   for (int n = 1; n <= last; ++n) {
-    if (n > 1) out += '|';
-    out += trimmed(slot(n).text());
+    if (n > 1) text += '|';
+    text += trimmed(r.slot(n).text());
   }
-  if (!out.empty()) out += ' ';
-  out += "n=" + std::to_string(tokenCount);
+  if (!text.empty()) text += ' ';
+  text += "n=" + std::to_string(r.tokenCount);
   struct Named {
     const char* name;
     int value;
   };
-  const Named positions[] = {{"IfOperand", pos.posIfOperand},
-                             {"CondStart", pos.posCondStart},
-                             {"Cond", pos.posCond},
-                             {"To", pos.posTo},
-                             {"From", pos.posFrom},
-                             {"By", pos.posBy},
-                             {"Rpg", pos.posRpg},
-                             {"Using", pos.posUsing},
-                             {"While", pos.posWhile},
-                             {"Until", pos.posUntil},
-                             {"Times", pos.posTimes},
-                             {"Chain", pos.posChain},
-                             {"Lokup", pos.posLokup},
-                             {"Read", pos.posRead},
-                             {"Testb", pos.posTestb},
-                             {"Testz", pos.posTestz},
-                             {"AndDo", pos.posAndDo},
-                             {"And", pos.posAnd},
-                             {"Or", pos.posOr},
-                             {"Save", pos.posSave},
-                             {"Prefix", pos.posPrefix},
-                             {"Select", pos.posSelect},
-                             {"First", pos.posFirst},
-                             {"Dash", pos.posDash},
-                             {"IndCond", pos.posIndCond},
-                             {"Length", pos.posLength}};
+  const Named positions[] = {{"IfOperand", r.pos.posIfOperand},
+                             {"CondStart", r.pos.posCondStart},
+                             {"Cond", r.pos.posCond},
+                             {"To", r.pos.posTo},
+                             {"From", r.pos.posFrom},
+                             {"By", r.pos.posBy},
+                             {"Rpg", r.pos.posRpg},
+                             {"Using", r.pos.posUsing},
+                             {"While", r.pos.posWhile},
+                             {"Until", r.pos.posUntil},
+                             {"Times", r.pos.posTimes},
+                             {"Chain", r.pos.posChain},
+                             {"Lokup", r.pos.posLokup},
+                             {"Read", r.pos.posRead},
+                             {"Testb", r.pos.posTestb},
+                             {"Testz", r.pos.posTestz},
+                             {"AndDo", r.pos.posAndDo},
+                             {"And", r.pos.posAnd},
+                             {"Or", r.pos.posOr},
+                             {"Save", r.pos.posSave},
+                             {"Prefix", r.pos.posPrefix},
+                             {"Select", r.pos.posSelect},
+                             {"First", r.pos.posFirst},
+                             {"Dash", r.pos.posDash},
+                             {"IndCond", r.pos.posIndCond},
+                             {"Length", r.pos.posLength}};
   for (const Named& p : positions)
-    if (p.value != 0) out += std::string(" ") + p.name + "=" + std::to_string(p.value);
-  if (!verbInfo.isBlank()) out += " verb=" + std::string(verbInfo.text());
-  if (blockVerb) out += " blockVerb";
-  if (continuesNext) out += " continuesNext";
-  if (opStart != 0) out += " opStart=" + std::to_string(opStart);
-  if (!commentText.isBlank()) out += " comment=[" + trimmed(commentText.text()) + "]";
-  if (!embeddedText.isBlank()) out += " embedded=[" + trimmed(embeddedText.text()) + "]";
+    if (p.value != 0) text += std::string(" ") + p.name + "=" + std::to_string(p.value);
+  if (!r.verbInfo.isBlank()) text += " verb=" + std::string(r.verbInfo.text());
+  if (r.blockVerb) text += " blockVerb";
+  if (r.continuesNext) text += " continuesNext";
+  if (r.opStart != 0) text += " opStart=" + std::to_string(r.opStart);
+  if (!r.commentText.isBlank()) text += " comment=[" + trimmed(r.commentText.text()) + "]";
+  if (!r.embeddedText.isBlank()) text += " embedded=[" + trimmed(r.embeddedText.text()) + "]";
   if (errors.errorSet)
-    out += " error=" + digitField(static_cast<unsigned long>(errors.errorNumber), 2);
-  return out;
+    text += " error=" + digitField(static_cast<unsigned long>(errors.errorNumber), 2);
+  return text;
 }
 
 }  // namespace krv

@@ -1,9 +1,10 @@
-// The statement analyser: one state record and the routines that fill it.
-// A pass hands analyseStatement the statement record and what it knows of
-// it (a StatementInput), reads the tokens, keyword positions and verb
-// classification it leaves, and lets
-// buildOperationLine and setConditionIndicators queue the generated
-// calculation lines in its LineQueue.
+// The statement analyser: its inputs and builder state (Analyser), what it
+// finds in a statement (Analysis, a value the pass owns and the analyser
+// fills), and the routines that use them. A pass hands analyseStatement
+// the statement record and what it knows of it (a StatementInput), reads
+// the tokens, keyword positions and verb classification from its own
+// Analysis, and lets buildOperationLine and setConditionIndicators queue
+// the generated calculation lines in its LineQueue.
 #pragma once
 
 #include <array>
@@ -53,8 +54,9 @@ struct KeywordPositions {
 
 // What the caller knows of a statement, handed to analyseStatement as one
 // value. A nested analysis (a member's prototype, a made-up statement) runs
-// on an analyser of its own (a copy of the pass's, sharing its error slot
-// and line queue), so the pass's line and results stay as they are.
+// on an analyser of its own (made from the pass's, sharing its error slot
+// and line queue, with an Analysis of its own), so the pass's line and
+// results stay as they are.
 struct StatementInput {
   StmtLine line;                // the statement record
   bool analyseMark = true;      // the line asks for analysis; off: results cleared only
@@ -63,23 +65,13 @@ struct StatementInput {
   bool firstTokenOnly = false;  // only the first token is wanted (macro bodies)
 };
 
-struct Analyser {
+// What analyseStatement finds in a statement: the value a pass owns and
+// reads. The builder steps read and rewrite it too (a relation becomes a
+// COMP, the comment is used up), so it is handed to the analyser by
+// reference when the analyser is made.
+struct Analysis {
   static constexpr int kSlots = 15;  // token slots
 
-  Analyser(ErrorSlot& errorSlot, LineQueue& lineQueue) : errors(errorSlot), queue(lineQueue) {}
-
-  // Inputs, loaded from the StatementInput by analyseStatement.
-  StmtLine stmtLine;            // the statement record; text in 8-74 (3-74 with shortStart);
-                                // the analysis blanks 75-80 when it splits off a statement
-  bool analyseMark = false;     // the line asks for analysis; off: results cleared only
-  bool shortStart = false;      // the text starts in column 3
-  bool isContinuation = false;  // the line continues the previous line's condition
-  bool firstTokenOnly = false;  // only the first token is wanted (macro bodies)
-  char quoteChar = '\'';        // opens and closes a literal
-  ErrorSlot& errors;            // first error of the line; the pass clears it per line
-  LineQueue& queue;             // where the builder queues its lines
-
-  // Results of analyseStatement.
   std::array<Token, kSlots> tokens;  // slots 1-15 (use slot(n)); unused slots blank
   int tokenCount = 0;                // the last slot filled; 0 when none
   KeywordPositions pos;              // clause keyword positions
@@ -91,18 +83,6 @@ struct Analyser {
   bool continuesNext = false;  // the condition goes on in the next line (block statements only)
   int opStart = 0;             // the condition start when the analysis reaches it; else as
                                // set by the caller: the first slot of the operation to build
-  CalcLine calcLine;           // the line being built; blank after the analysis
-
-  // Inputs and outputs of the builder and the condition step.
-  Columns<2> verbCode;             // code of the current block verb; blank for other statements
-  Columns<2> workIndicator{"L9"};  // the indicator used when the statement names none
-  std::uint8_t condFlags = 0;      // 0x80 an AND follows; 0x40 / 0x20 a condition expressed
-                                   // with the indicator on / off meaning true
-  Columns<9> trueCondText;         // conditioning text that holds when the condition is true
-  Columns<9> falseCondText;        // ... and when it is false
-  Columns<9> opAttributes;         // the operation's nine attribute digits; blank: no operation
-  int opClass = 0;                 // digits 1-2 of opAttributes; 00 after an expansion
-  bool indicatorPlaced = false;    // an indicator went into column 54, 56 or 58; caller clears
 
   // Slot n, 1-based; n outside 1-15 stops the program.
   Token& slot(int n) {
@@ -119,6 +99,62 @@ struct Analyser {
     return n < 1 || n > kSlots ? blank : tokens[static_cast<std::size_t>(n - 1)];
   }
   [[noreturn]] static void slotFault(int n);
+};
+
+struct Analyser {
+  static constexpr int kSlots = Analysis::kSlots;
+
+  Analyser(ErrorSlot& errorSlot, LineQueue& lineQueue, Analysis& results)
+      : errors(errorSlot), queue(lineQueue), out(results) {}
+  // An analyser of its own for a nested analysis or a made-up operation:
+  // the inputs and builder state of `other`, its error slot and line queue,
+  // and its results in `results`, so that other's results stay as they are.
+  Analyser(const Analyser& other, Analysis& results)
+      : stmtLine(other.stmtLine),
+        analyseMark(other.analyseMark),
+        shortStart(other.shortStart),
+        isContinuation(other.isContinuation),
+        firstTokenOnly(other.firstTokenOnly),
+        quoteChar(other.quoteChar),
+        errors(other.errors),
+        queue(other.queue),
+        out(results),
+        calcLine(other.calcLine),
+        verbCode(other.verbCode),
+        workIndicator(other.workIndicator),
+        condFlags(other.condFlags),
+        trueCondText(other.trueCondText),
+        falseCondText(other.falseCondText),
+        opAttributes(other.opAttributes),
+        opClass(other.opClass),
+        indicatorPlaced(other.indicatorPlaced) {}
+  Analyser(const Analyser&) = delete;
+  Analyser& operator=(const Analyser&) = delete;
+
+  // Inputs, loaded from the StatementInput by analyseStatement.
+  StmtLine stmtLine;            // the statement record; text in 8-74 (3-74 with shortStart);
+                                // the analysis blanks 75-80 when it splits off a statement
+  bool analyseMark = false;     // the line asks for analysis; off: results cleared only
+  bool shortStart = false;      // the text starts in column 3
+  bool isContinuation = false;  // the line continues the previous line's condition
+  bool firstTokenOnly = false;  // only the first token is wanted (macro bodies)
+  char quoteChar = '\'';        // opens and closes a literal
+  ErrorSlot& errors;            // first error of the line; the pass clears it per line
+  LineQueue& queue;             // where the builder queues its lines
+  Analysis& out;                // where analyseStatement leaves its results
+
+  CalcLine calcLine;  // the line being built; blank after the analysis
+
+  // Inputs and outputs of the builder and the condition step.
+  Columns<2> verbCode;             // code of the current block verb; blank for other statements
+  Columns<2> workIndicator{"L9"};  // the indicator used when the statement names none
+  std::uint8_t condFlags = 0;      // 0x80 an AND follows; 0x40 / 0x20 a condition expressed
+                                   // with the indicator on / off meaning true
+  Columns<9> trueCondText;         // conditioning text that holds when the condition is true
+  Columns<9> falseCondText;        // ... and when it is false
+  Columns<9> opAttributes;         // the operation's nine attribute digits; blank: no operation
+  int opClass = 0;                 // digits 1-2 of opAttributes; 00 after an expansion
+  bool indicatorPlaced = false;    // an indicator went into column 54, 56 or 58; caller clears
 
   // Takes what buildOperationLine left in `other` (an analyser that built a
   // made-up operation): the line being built, the comment it used up, the
@@ -126,8 +162,8 @@ struct Analyser {
   // and whether an indicator was placed. Tokens and keyword positions stay.
   void takeBuildResults(const Analyser& other) {
     calcLine = other.calcLine;
-    commentText = other.commentText;
-    opStart = other.opStart;
+    out.commentText = other.out.commentText;
+    out.opStart = other.out.opStart;
     opAttributes = other.opAttributes;
     opClass = other.opClass;
     condFlags = other.condFlags;
@@ -148,7 +184,7 @@ inline bool hasStatementMark(const StmtLine& line) {
 }
 
 // Loads the statement and its flags, cuts the line into tokens and fills
-// every result above; records 01, 02, 03.
+// the analyser's Analysis; records 01, 02, 03.
 void analyseStatement(Analyser& a, const StatementInput& in);
 // The same on the inputs already loaded (the analyser's own entry).
 void analyseStatement(Analyser& a);

@@ -43,19 +43,19 @@ std::string_view kindCode(int kind) {
 }  // namespace
 
 bool applyRelationRule(Analyser& a) {
-  KeywordPositions& p = a.pos;
-  if (inSlots(p.posCond) && LOOKCN("CO", a.slot(p.posCond).get(1, 5))) {
-    a.slot(kRelationSlot) = a.slot(p.posCond);
-    a.opStart = p.posCond - 1;
-    a.slot(p.posCond).set(1, 5, "COMP ");
+  KeywordPositions& p = a.out.pos;
+  if (inSlots(p.posCond) && LOOKCN("CO", a.out.slot(p.posCond).get(1, 5))) {
+    a.out.slot(kRelationSlot) = a.out.slot(p.posCond);
+    a.out.opStart = p.posCond - 1;
+    a.out.slot(p.posCond).set(1, 5, "COMP ");
     p.posCond = kRelationSlot;
     a.opAttributes.set(1, 9, kCompAttributes);
     return true;
   }
   // SELECT X TO Y compares X with Y.
   if (a.verbCode.get(1, 2) == "SL" && inSlots(p.posTo)) {
-    a.opStart = p.posTo - 1;
-    a.slot(p.posTo).set(1, 5, "COMP ");
+    a.out.opStart = p.posTo - 1;
+    a.out.slot(p.posTo).set(1, 5, "COMP ");
     a.opAttributes.set(1, 9, kCompAttributes);
     return true;
   }
@@ -63,7 +63,7 @@ bool applyRelationRule(Analyser& a) {
 }
 
 void setConditionIndicators(Analyser& a, int kind) {
-  KeywordPositions& p = a.pos;
+  KeywordPositions& p = a.out.pos;
   a.trueCondText.clear();
   a.falseCondText.clear();
   a.condFlags &= static_cast<std::uint8_t>(~kAndFollows);
@@ -72,10 +72,11 @@ void setConditionIndicators(Analyser& a, int kind) {
   // A keyword written with a dash names its indicator in the next slot; in
   // the last slot there is none and the work indicator serves.
   std::string_view indicator = a.workIndicator.get(1, 2);
-  if (p.posDash == p.posCond && inSlots(p.posCond + 1)) indicator = a.slot(p.posCond + 1).get(1, 2);
+  if (p.posDash == p.posCond && inSlots(p.posCond + 1))
+    indicator = a.out.slot(p.posCond + 1).get(1, 2);
 
-  std::string_view keyword = a.slot(p.posCond).get(1, 5);
-  if (a.slot(p.posCond).isBlank(1, 5)) return;
+  std::string_view keyword = a.out.slot(p.posCond).get(1, 5);
+  if (a.out.slot(p.posCond).isBlank(1, 5)) return;
 
   Columns<6> row;
   if (!LOOKCN(kindCode(kind), keyword, row)) {
@@ -113,7 +114,7 @@ void setConditionIndicators(Analyser& a, int kind) {
   if (p.posAnd != 0) a.condFlags |= kAndFollows;
   std::string_view code = a.verbCode.get(1, 2);
   bool mayContinue = code == "IF" || code == "EI" || code == "EX" || code == "DO" || code == "CS";
-  if (!mayContinue && a.continuesNext) a.errors.record(9);
+  if (!mayContinue && a.out.continuesNext) a.errors.record(9);
 }
 
 }  // namespace krv

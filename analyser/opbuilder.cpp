@@ -35,8 +35,8 @@ int rightJustifiedValue(const Token& t) {
 }
 
 void putComment(Analyser& a) {
-  a.calcLine.set(calc::kComment, a.commentText.get(1, 15));
-  a.commentText.clear();
+  a.calcLine.set(calc::kComment, a.out.commentText.get(1, 15));
+  a.out.commentText.clear();
 }
 
 void queue(Analyser& a) {
@@ -66,14 +66,14 @@ void indicatorList(Analyser& a, int first) {
     }
   };
   int n = first;
-  while (inSlots(n) && !a.slot(n).isBlank()) {
-    if (n + 1 <= Analyser::kSlots && slotIs(a.slot(n + 1), "TO")) {
-      auto from = readDigitField(a.slot(n).get(1, 2));
-      auto to = readDigitField(a.slotOrBlank(n + 2).get(1, 2));
+  while (inSlots(n) && !a.out.slot(n).isBlank()) {
+    if (n + 1 <= Analyser::kSlots && slotIs(a.out.slot(n + 1), "TO")) {
+      auto from = readDigitField(a.out.slot(n).get(1, 2));
+      auto to = readDigitField(a.out.slotOrBlank(n + 2).get(1, 2));
       for (auto v = from; v <= to; ++v) place(digitField(v, 2));
       n += 3;
     } else {
-      place(a.slot(n).get(1, 2));
+      place(a.out.slot(n).get(1, 2));
       ++n;
     }
   }
@@ -81,10 +81,10 @@ void indicatorList(Analyser& a, int first) {
 }
 
 void ordinaryLine(Analyser& a) {
-  KeywordPositions& p = a.pos;
+  KeywordPositions& p = a.out.pos;
   CalcLine& line = a.calcLine;
-  int b = a.opStart - 1;
-  auto at = [&](int relative) -> const Token& { return a.slotOrBlank(b + relative); };
+  int b = a.out.opStart - 1;
+  auto at = [&](int relative) -> const Token& { return a.out.slotOrBlank(b + relative); };
   int d3 = digitAt(a.opAttributes, 3), d4 = digitAt(a.opAttributes, 4),
       d5 = digitAt(a.opAttributes, 5), d6 = digitAt(a.opAttributes, 6),
       d7 = digitAt(a.opAttributes, 7), d8 = digitAt(a.opAttributes, 8);
@@ -130,8 +130,8 @@ void ordinaryLine(Analyser& a) {
 
 void exceptionOutput(Analyser& a) {
   a.opClass = 0;
-  int first = a.opStart + 1;
-  const Token& next = a.slotOrBlank(first);
+  int first = a.out.opStart + 1;
+  const Token& next = a.out.slotOrBlank(first);
   if (next.isBlank()) {
     a.calcLine.set(calc::kOperation, "EXCPT");
     queue(a);
@@ -158,21 +158,21 @@ void exceptionOutput(Analyser& a) {
 
 // X COMPL 1 TO 3 EQ-41: one COMP line per value, the indicator counting up.
 void compareRange(Analyser& a) {
-  KeywordPositions& p = a.pos;
+  KeywordPositions& p = a.out.pos;
   a.opClass = 0;
-  a.calcLine.set(calc::kFactor1, a.slotOrBlank(a.opStart).text());
+  a.calcLine.set(calc::kFactor1, a.out.slotOrBlank(a.out.opStart).text());
   a.calcLine.set(calc::kOperation, "COMP");
   putComment(a);
-  int value = rightJustifiedValue(a.slotOrBlank(a.opStart + 2));
-  int last = p.posTo != 0 ? rightJustifiedValue(a.slotOrBlank(p.posTo)) : 0;
+  int value = rightJustifiedValue(a.out.slotOrBlank(a.out.opStart + 2));
+  int last = p.posTo != 0 ? rightJustifiedValue(a.out.slotOrBlank(p.posTo)) : 0;
   // The indicator slot after the keyword is rewritten for each line; without
   // a keyword there is no indicator to count.
   int s = p.posCond + 1;
   bool counted = p.posCond != 0 && inSlots(s);
-  auto n = readDigitField(a.slotOrBlank(s).get(1, 2));
+  auto n = readDigitField(a.out.slotOrBlank(s).get(1, 2));
   for (;;) {
     a.calcLine.set(calc::kFactor2, digitField(static_cast<unsigned long>(value), 2));
-    if (counted) a.slot(s).set(1, 2, digitField(n, 2));
+    if (counted) a.out.slot(s).set(1, 2, digitField(n, 2));
     setConditionIndicators(a, kCompareKind);
     noteIndicatorPlaced(a);
     queue(a);
@@ -188,11 +188,11 @@ void compareRange(Analyser& a) {
 
 void buildOperationLine(Analyser& a) {
   a.calcLine.blank(18, 74);
-  bool found = LOOKVB(a.slotOrBlank(a.opStart).get(1, 8), a.opAttributes) ||
-               LOOKV2(a.slotOrBlank(a.opStart + 1).get(1, 8), a.opAttributes);
+  bool found = LOOKVB(a.out.slotOrBlank(a.out.opStart).get(1, 8), a.opAttributes) ||
+               LOOKV2(a.out.slotOrBlank(a.out.opStart + 1).get(1, 8), a.opAttributes);
   if (!found) {
     a.opClass = 0;
-    if (!a.blockVerb || !applyRelationRule(a)) return;
+    if (!a.out.blockVerb || !applyRelationRule(a)) return;
   }
   a.opClass = digitAt(a.opAttributes, 1) * 10 + digitAt(a.opAttributes, 2);
   switch (a.opClass) {
@@ -200,8 +200,8 @@ void buildOperationLine(Analyser& a) {
       ordinaryLine(a);
       break;
     case 1:  // SETON, SETOF: no comment, no condition
-      a.calcLine.set(calc::kOperation, a.slotOrBlank(a.opStart).get(1, 5));
-      indicatorList(a, a.opStart + 1);
+      a.calcLine.set(calc::kOperation, a.out.slotOrBlank(a.out.opStart).get(1, 5));
+      indicatorList(a, a.out.opStart + 1);
       break;
     case 2:
       exceptionOutput(a);
@@ -215,8 +215,8 @@ void buildOperationLine(Analyser& a) {
 }
 
 void applyLengthToken(Analyser& a) {
-  if (!inSlots(a.pos.posLength)) return;
-  Token t = a.slot(a.pos.posLength);
+  if (!inSlots(a.out.pos.posLength)) return;
+  Token t = a.out.slot(a.out.pos.posLength);
   CalcLine& line = a.calcLine;
   char first = t.at(1);
   if (first != 'H' && static_cast<unsigned char>(first) > '9') return;

@@ -15,7 +15,7 @@ void queueEofReset(Analyser& a) {
   CalcLine& c = a.calcLine;
   c.clear();
   c.set(calc::kOperation, "SETOF");
-  c.set(calc::kHigh, a.slotOrBlank(a.pos.posCond + 1).get(1, 2));
+  c.set(calc::kHigh, a.out.slotOrBlank(a.out.pos.posCond + 1).get(1, 2));
   a.queue.queue(c);
 }
 
@@ -23,16 +23,16 @@ void queueEofReset(Analyser& a) {
 // searched from it (array,index).
 void queueLokupIndex(Analyser& a) {
   CalcLine& c = a.calcLine;
-  const Token& index = a.slotOrBlank(a.pos.posUsing);
+  const Token& index = a.out.slotOrBlank(a.out.pos.posUsing);
   c.clear();
   c.set(28, 33, "Z-ADD1");
   c.set(calc::kResult, index.get(1, 6));
-  if (a.pos.posLength == a.pos.posUsing + 1) applyLengthToken(a);
+  if (a.out.pos.posLength == a.out.pos.posUsing + 1) applyLengthToken(a);
   a.queue.queue(c);
 
-  int arraySlot = a.pos.posLokup + 1;
+  int arraySlot = a.out.pos.posLokup + 1;
   if (arraySlot > Analyser::kSlots) return;
-  Token& array = a.slot(arraySlot);
+  Token& array = a.out.slot(arraySlot);
   for (int i = 1; i <= Token::kSize; ++i) {
     if (isBlankChar(array.at(i))) {
       array.put(i, ',');
@@ -45,10 +45,11 @@ void queueLokupIndex(Analyser& a) {
 }  // namespace
 
 void queueOperationPrelude(Analyser& a) {
-  if (sameLeading(a.slot(1).get(1, 8), "READ", 8) && a.pos.posCond > 0 &&
-      a.pos.posDash == a.pos.posCond && sameLeading(a.slot(a.pos.posCond).text(), "EOF", 10)) {
+  if (sameLeading(a.out.slot(1).get(1, 8), "READ", 8) && a.out.pos.posCond > 0 &&
+      a.out.pos.posDash == a.out.pos.posCond &&
+      sameLeading(a.out.slot(a.out.pos.posCond).text(), "EOF", 10)) {
     queueEofReset(a);
-  } else if (a.pos.posLokup > 0 && a.pos.posUsing > 0) {
+  } else if (a.out.pos.posLokup > 0 && a.out.pos.posUsing > 0) {
     queueLokupIndex(a);
   }
 }

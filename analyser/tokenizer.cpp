@@ -213,12 +213,12 @@ bool scanToken(Scan& s) {
     // a period right before a word is dropped and keeps the word in the
     // statement, however many blanks stand before it.
     if (s.col == kLastTextColumn || isBlankChar(line.at(s.col + 1))) {
-      copyTail(line, s.col + 1, a.commentText);
+      copyTail(line, s.col + 1, a.out.commentText);
       return false;
     }
     ++s.col;
   } else if (s.blanks >= kCommentBlanks && s.slotCounter > 1) {
-    copyTail(line, s.col, a.commentText);
+    copyTail(line, s.col, a.out.commentText);
     return false;
   }
   s.blanks = 0;
@@ -237,20 +237,20 @@ bool scanToken(Scan& s) {
       std::string_view four = line.get(s.col, s.col + 3);
       if (four == "-ADD" || four == "-SUB") {
         // Z-ADD and Z-SUB stay whole.
-      } else if (a.blockVerb && four == "-OFF") {
+      } else if (a.out.blockVerb && four == "-OFF") {
         // The indicator off: N in front, the ninth character gives way.
-        a.pos.posIndCond = s.slotCounter;
+        a.out.pos.posIndCond = s.slotCounter;
         t.put(1, 'N');
         t.write(2, line.get(start, start + std::min(n, 8) - 1));
         if (n == Token::kSize) t.put(10, line.at(start + 9));
         s.col += 4;
         return true;
-      } else if (a.blockVerb && four.substr(0, 3) == "-ON" && isBlankChar(four[3])) {
-        a.pos.posIndCond = s.slotCounter;
+      } else if (a.out.blockVerb && four.substr(0, 3) == "-ON" && isBlankChar(four[3])) {
+        a.out.pos.posIndCond = s.slotCounter;
         s.col += 3;
         break;
       } else {
-        a.pos.posDash = s.slotCounter;
+        a.out.pos.posDash = s.slotCounter;
         ++s.col;
         break;
       }
@@ -292,27 +292,27 @@ int firstSet(std::initializer_list<int> positions) {
 
 void endOfStatement(Scan& s) {
   Analyser& a = s.a;
-  KeywordPositions& p = a.pos;
-  int examined = a.tokenCount;
+  KeywordPositions& p = a.out.pos;
+  int examined = a.out.tokenCount;
   if (p.posUsing != 0)
     examined = p.posUsing + 1;
   else if (p.posDash != 0 && p.posDash == p.posCond)
     examined = p.posDash - 1;
   // The slot after a USING operand in the last slot does not exist: no
   // length token then.
-  if (examined > 2 && examined <= Analyser::kSlots && isLengthToken(a.slot(examined)))
+  if (examined > 2 && examined <= Analyser::kSlots && isLengthToken(a.out.slot(examined)))
     p.posLength = examined;
 
-  if (!a.blockVerb) return;
+  if (!a.out.blockVerb) return;
   if (p.posIndCond != 0 || p.posFirst != 0) return;
   int start = a.isContinuation ? 1 : firstSet({p.posIfOperand, p.posWhile, p.posUntil});
-  a.opStart = start;
+  a.out.opStart = start;
   if (start == 0) return;
   int end = 0;
   if (p.posFrom > start) end = p.posFrom;
   if (p.posTimes > start) end = p.posTimes;
   if (end == 0) end = firstSet({p.posAndDo, p.posAnd, p.posOr});
-  if (end == 0) end = a.tokenCount + 1;
+  if (end == 0) end = a.out.tokenCount + 1;
   if (end - start <= 1) p.posIndCond = start;
 }
 
@@ -338,7 +338,7 @@ std::string_view exitLabel(Word w) {
 // when the statement must end at once (error 02).
 bool noteKeywords(Scan& s) {
   Analyser& a = s.a;
-  KeywordPositions& p = a.pos;
+  KeywordPositions& p = a.out.pos;
   Token& tok = s.token;
   int slot = s.slotCounter;
   if (p.posCond <= p.posCondStart) p.posCond = 0;
@@ -368,7 +368,7 @@ bool noteKeywords(Scan& s) {
       p.posTo = slot;
       break;
     case Word::Save:
-      if (slotIs(a.slot(2), key8("BEGSR"))) p.posSave = slot;
+      if (slotIs(a.out.slot(2), key8("BEGSR"))) p.posSave = slot;
       break;
     case Word::Using:
       p.posUsing = slot;
@@ -381,7 +381,7 @@ bool noteKeywords(Scan& s) {
       break;
     case Word::Time:
     case Word::Times:
-      if (slotIs(a.slot(1), key8("DO"))) p.posTimes = slot - 1;
+      if (slotIs(a.out.slot(1), key8("DO"))) p.posTimes = slot - 1;
       break;
     case Word::From:
       p.posFrom = slot;
@@ -433,7 +433,7 @@ bool noteKeywords(Scan& s) {
         a.errors.record(2);
         return false;
       }
-      a.slot(slot).set(1, Token::kSize, "GOTO");
+      a.out.slot(slot).set(1, Token::kSize, "GOTO");
       ++s.slotCounter;
       tok.set(1, Token::kSize, exitLabel(w));
       break;
@@ -446,7 +446,7 @@ bool noteKeywords(Scan& s) {
 
 // Drop rules: clause keywords that leave the token list.
 bool isRemoved(const Scan& s, const TokenKey& k) {
-  const KeywordPositions& p = s.a.pos;
+  const KeywordPositions& p = s.a.out.pos;
   int slot = s.slotCounter;
   switch (k.word8) {
     case Word::To:
@@ -488,7 +488,7 @@ void endProcessing(Scan& s, bool keepToken) {
   Analyser& a = s.a;
   if (!keepToken) s.token.clear();
   noteKeywords(s);
-  if (a.blockVerb) a.continuesNext = a.pos.posOr != 0 || a.pos.posAnd != 0;
+  if (a.out.blockVerb) a.out.continuesNext = a.out.pos.posOr != 0 || a.out.pos.posAnd != 0;
   a.calcLine.clear();
 }
 
@@ -496,23 +496,23 @@ void endProcessing(Scan& s, bool keepToken) {
 
 void analyseStatement(Analyser& a) {
   // The slots lie side by side: one store of blanks clears them all.
-  static_assert(sizeof a.tokens == Analyser::kSlots * Token::kSize &&
+  static_assert(sizeof a.out.tokens == Analyser::kSlots * Token::kSize &&
                 std::is_trivially_copyable_v<Token>);
-  std::memset(static_cast<void*>(a.tokens.data()), ' ', sizeof a.tokens);
-  a.commentText.clear();
-  a.embeddedText.clear();
-  a.pos = KeywordPositions{};
-  a.tokenCount = 0;
+  std::memset(static_cast<void*>(a.out.tokens.data()), ' ', sizeof a.out.tokens);
+  a.out.commentText.clear();
+  a.out.embeddedText.clear();
+  a.out.pos = KeywordPositions{};
+  a.out.tokenCount = 0;
   Scan s(a);
   // A "+" in column 8 marks the line as a statement just as one in column
   // 5 does; the text then begins after it.
   s.col = a.shortStart ? 3 : (a.stmtLine.at(8) == '+' ? 9 : 8);
-  a.blockVerb = false;
+  a.out.blockVerb = false;
   if (a.isContinuation) {
-    a.blockVerb = true;
-    a.pos.posCondStart = 1;
+    a.out.blockVerb = true;
+    a.out.pos.posCondStart = 1;
   }
-  KeywordPositions& p = a.pos;
+  KeywordPositions& p = a.out.pos;
 
   bool newSlot = true;
   for (;;) {
@@ -533,11 +533,11 @@ void analyseStatement(Analyser& a) {
     if (!scanToken(s)) break;
 
     // ELSE or LOOP followed by more text: the rest is a statement of its own.
-    if (a.blockVerb && s.slotCounter >= 2 &&
-        (slotIs(a.slot(1), key8("ELSE")) || slotIs(a.slot(1), key8("LOOP")))) {
+    if (a.out.blockVerb && s.slotCounter >= 2 &&
+        (slotIs(a.out.slot(1), key8("ELSE")) || slotIs(a.out.slot(1), key8("LOOP")))) {
       p.posAndDo = 2;
       a.stmtLine.blank(75, 80);
-      copyTail(a.stmtLine, start, a.embeddedText);
+      copyTail(a.stmtLine, start, a.out.embeddedText);
       break;
     }
 
@@ -560,7 +560,7 @@ void analyseStatement(Analyser& a) {
 
     if (k.word5 == Word::AndDo5) {
       a.stmtLine.blank(75, 80);
-      copyTail(a.stmtLine, s.col, a.embeddedText);
+      copyTail(a.stmtLine, s.col, a.out.embeddedText);
       break;
     }
 
@@ -569,8 +569,8 @@ void analyseStatement(Analyser& a) {
       return;
     }
 
-    if (!slotIs(tok, key8(","))) a.slot(s.slotCounter) = tok;
-    a.tokenCount = s.slotCounter;
+    if (!slotIs(tok, key8(","))) a.out.slot(s.slotCounter) = tok;
+    a.out.tokenCount = s.slotCounter;
 
     if (a.firstTokenOnly) {
       endProcessing(s, true);
@@ -578,10 +578,10 @@ void analyseStatement(Analyser& a) {
     }
 
     if (s.slotCounter == 1) {
-      if (!a.blockVerb) {
+      if (!a.out.blockVerb) {
         Columns<6> verb;
-        a.blockVerb = LOOKID(tok.text(), verb);
-        a.verbInfo.set(1, 5, verb.get(1, 5));
+        a.out.blockVerb = LOOKID(tok.text(), verb);
+        a.out.verbInfo.set(1, 5, verb.get(1, 5));
       }
       continue;
     }
@@ -590,7 +590,7 @@ void analyseStatement(Analyser& a) {
     // is a keyword of any run.
     int slot = s.slotCounter;
     if (p.posCond != 0 || p.posUsing == slot || slot <= p.posCondStart) continue;
-    if (p.posDash == slot || (p.posLokup != 0 && p.posUsing == 0) || a.blockVerb) {
+    if (p.posDash == slot || (p.posLokup != 0 && p.posUsing == 0) || a.out.blockVerb) {
       if (LOOKCN("XX", tok.text())) p.posCond = slot;
     }
   }

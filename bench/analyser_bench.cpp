@@ -46,16 +46,17 @@ void BM_AnalyseAndBuild(benchmark::State& state) {
   ErrorSlot errors;
   long written = 0;
   LineQueue queue(errors, [&written](CalcLine&) { ++written; });
-  Analyser a(errors, queue);
+  Analysis stmt;
+  Analyser a(errors, queue, stmt);
   a.analyseMark = true;
   for (auto _ : state) {
     for (const StmtLine& line : lines) {
       errors.clear();
       a.stmtLine = line;
-      a.continuesNext = false;
+      stmt.continuesNext = false;
       analyseStatement(a);
-      if (!a.blockVerb) a.opStart = 1;
-      a.verbCode.set(1, 2, a.blockVerb ? a.verbInfo.get(2, 3) : "");
+      if (!stmt.blockVerb) stmt.opStart = 1;
+      a.verbCode.set(1, 2, stmt.blockVerb ? stmt.verbInfo.get(2, 3) : "");
       a.condFlags = 0;
       buildOperationLine(a);
       flushQueue(queue, a.calcLine);

@@ -51,13 +51,14 @@ namespace {
 // before it; a text that is no operation is error 14.
 void queueOperation(LogicPass& p, std::string_view text) {
   Analyser& a = p.analyser;
+  Analysis& st = p.stmt;
   StmtLine line = a.stmtLine;
   line.set(8, 80, text);
-  a.blockVerb = false;
-  a.continuesNext = false;
+  st.blockVerb = false;
+  st.continuesNext = false;
   analyseStatement(a, {.line = line});
   queueOperationPrelude(a);
-  a.opStart = 1;
+  st.opStart = 1;
   a.calcLine.clear();
   // The operation's own indicator (COMP ... EQ-15) means what it says: the
   // polarity the statement's condition collected is no part of it.
@@ -71,7 +72,7 @@ void queueOperation(LogicPass& p, std::string_view text) {
 }  // namespace
 
 bool embeddedPending(const LogicPass& p) {
-  return p.analyser.pos.posAndDo != 0 || !p.cond.firstMark.isBlank();
+  return p.stmt.pos.posAndDo != 0 || !p.cond.firstMark.isBlank();
 }
 
 // FIRST's mark comes before the user's operation, so that an operation
@@ -79,9 +80,9 @@ bool embeddedPending(const LogicPass& p) {
 // FIRST hold again, and an operation on the same indicator or bit has the
 // last word.
 void queueEmbedded(LogicPass& p, bool ownOperation) {
-  Analyser& a = p.analyser;
-  int andDo = a.pos.posAndDo;
-  Columns<80> own = a.embeddedText;
+  Analysis& st = p.stmt;
+  int andDo = st.pos.posAndDo;
+  Columns<80> own = st.embeddedText;
   if (!p.cond.firstMark.isBlank()) {
     Columns<80> mark = p.cond.firstMark;
     p.cond.firstMark.clear();
@@ -90,11 +91,11 @@ void queueEmbedded(LogicPass& p, bool ownOperation) {
   if (!ownOperation) {
     // The operation waits for its branch; the mark's analysis does not
     // change where it stands.
-    a.pos.posAndDo = andDo;
+    st.pos.posAndDo = andDo;
     return;
   }
   if (andDo != 0) queueOperation(p, own.get(1, 73));
-  a.pos.posAndDo = 0;
+  st.pos.posAndDo = 0;
 }
 
 void resetBlocksToRest(LogicPass& p) {
@@ -308,6 +309,7 @@ void emitCodes(LogicPass& p, std::string_view c1Text, std::string_view c2Text,
   Columns<15> comment(extras.comment);
   char c1 = firstCode.at(1), c2 = secondCode.at(1);
   Analyser& a = p.analyser;
+  Analysis& st = p.stmt;
 
   // Labels: the caller's label, then those the codes name.
   Label first = extras.handedLabel, replaced = extras.handedLabel, tag, second;
@@ -350,19 +352,20 @@ void emitCodes(LogicPass& p, std::string_view c1Text, std::string_view c2Text,
     if (!commentUsed) line.set(calc::kComment, comment.text());
     p.queue.queue(line);
   }
-  bool pending = (extras.ownOperation && a.pos.posAndDo != 0) || !p.cond.firstMark.isBlank();
+  bool pending = (extras.ownOperation && st.pos.posAndDo != 0) || !p.cond.firstMark.isBlank();
   if (pending && !p.driver.firstEmitDone) queueEmbedded(p, extras.ownOperation);
   p.driver.firstEmitDone = true;
 }
 
 void levelStatement(LogicPass& p) {
   Analyser& a = p.analyser;
-  int u = a.pos.posUsing;
+  Analysis& st = p.stmt;
+  int u = st.pos.posUsing;
   if (u != 0) {
-    Columns<2> w1(a.slotOrBlank(u).get(1, 2));
+    Columns<2> w1(st.slotOrBlank(u).get(1, 2));
     Columns<2> w2 = p.blocks.workIndicator2, w3 = p.blocks.workIndicator3;
-    if (!a.slotOrBlank(u + 1).isBlank()) w2 = Columns<2>(a.slotOrBlank(u + 1).get(1, 2));
-    if (!a.slotOrBlank(u + 2).isBlank()) w3 = Columns<2>(a.slotOrBlank(u + 2).get(1, 2));
+    if (!st.slotOrBlank(u + 1).isBlank()) w2 = Columns<2>(st.slotOrBlank(u + 1).get(1, 2));
+    if (!st.slotOrBlank(u + 2).isBlank()) w3 = Columns<2>(st.slotOrBlank(u + 2).get(1, 2));
     if (w1 == w2 || w1 == w3 || w2 == w3) {
       p.errors.record(44);
       return;
@@ -374,8 +377,8 @@ void levelStatement(LogicPass& p) {
   // The word before USING is the control level; with none (LEVEL alone, or
   // USING right after LEVEL) the calculations are detail, as krvscan makes
   // its own lines after the same statement.
-  if (u > 2 || (u == 0 && !a.slot(2).isBlank()))
-    p.writer.ctlLevel = Columns<2>(a.slot(2).get(1, 2));
+  if (u > 2 || (u == 0 && !st.slot(2).isBlank()))
+    p.writer.ctlLevel = Columns<2>(st.slot(2).get(1, 2));
   else
     p.writer.ctlLevel.clear();
 }

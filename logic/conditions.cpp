@@ -29,11 +29,11 @@ enum class Form {
 };
 
 Form chooseForm(const LogicPass& p) {
-  const Analyser& a = p.analyser;
-  const KeywordPositions& k = a.pos;
+  const Analysis& st = p.stmt;
+  const KeywordPositions& k = st.pos;
   if (k.posIndCond != 0) return Form::kIndicator;
   if (k.posFirst != 0) {
-    const Token& t = a.slotOrBlank(k.posFirst);
+    const Token& t = st.slotOrBlank(k.posFirst);
     bool twoCharacters = !isBlankChar(t.at(1)) && !isBlankChar(t.at(2)) && isBlankChar(t.at(3));
     return twoCharacters ? Form::kFirstIndicator : Form::kFirstBit;
   }
@@ -75,17 +75,18 @@ Columns<9> toggled(Columns<9> text) {
 }
 
 // The indicator a keyword written with a dash names, else the work indicator.
-Columns<2> keywordIndicator(const Analyser& a) {
-  const KeywordPositions& k = a.pos;
+Columns<2> keywordIndicator(const LogicPass& p) {
+  const Analysis& st = p.stmt;
+  const KeywordPositions& k = st.pos;
   if (k.posDash != 0 && k.posDash == k.posCond && k.posCond < Analyser::kSlots)
-    return Columns<2>(a.slot(k.posCond + 1).get(1, 2));
-  return a.workIndicator;
+    return Columns<2>(st.slot(k.posCond + 1).get(1, 2));
+  return p.analyser.workIndicator;
 }
 
 // FIRST's operation waits for the statement's last record; there it becomes
 // due in the branch, and the branch's next emit queues it.
 void placeFirstOperation(LogicPass& p) {
-  if (p.analyser.continuesNext || p.cond.firstOperation.isBlank()) return;
+  if (p.stmt.continuesNext || p.cond.firstOperation.isBlank()) return;
   p.cond.firstMark = p.cond.firstOperation;
   p.cond.firstOperation.clear();
   p.driver.firstEmitDone = false;
@@ -96,13 +97,14 @@ void placeFirstOperation(LogicPass& p) {
 // line queue), so the statement's tokens and keyword positions stay as the
 // analysis left them; the builder's results are taken back.
 void buildFrom(Analyser& a, std::initializer_list<std::string_view> words, int condSlot) {
-  Analyser made(a);
-  made.pos = KeywordPositions{};
+  Analysis madeUp;
+  Analyser made(a, madeUp);
+  madeUp.pos = KeywordPositions{};
   int n = 1;
-  for (std::string_view w : words) made.slot(n++) = Token(w);
-  for (; n <= Analyser::kSlots; ++n) made.slot(n).clear();
-  made.pos.posCond = condSlot;
-  made.opStart = 1;
+  for (std::string_view w : words) madeUp.slot(n++) = Token(w);
+  for (; n <= Analyser::kSlots; ++n) madeUp.slot(n).clear();
+  madeUp.pos.posCond = condSlot;
+  madeUp.opStart = 1;
   buildOperationLine(made);
   a.takeBuildResults(made);
 }
@@ -167,7 +169,7 @@ void guardContinuation(LogicPass& p, const Guard& g, bool read, int firstQueued)
 }
 
 int conditionStart(const LogicPass& p) {
-  const KeywordPositions& k = p.analyser.pos;
+  const KeywordPositions& k = p.stmt.pos;
   if (p.driver.isContinuation) return 1;
   if (k.posIfOperand != 0) return k.posIfOperand;
   if (k.posWhile != 0) return k.posWhile;
@@ -181,8 +183,9 @@ int conditionStart(const LogicPass& p) {
 
 void indicatorCondition(LogicPass& p, CalcLine& line) {
   Analyser& a = p.analyser;
-  const KeywordPositions& k = a.pos;
-  Columns<9> text = indicatorText(a.slot(k.posIndCond));
+  Analysis& st = p.stmt;
+  const KeywordPositions& k = st.pos;
+  Columns<9> text = indicatorText(st.slot(k.posIndCond));
   a.trueCondText = text;
   a.falseCondText = toggled(text);
   if (!text.isBlank(4, 9)) p.cond.compound = true;
@@ -195,10 +198,11 @@ void indicatorCondition(LogicPass& p, CalcLine& line) {
 // FIRST-nn: true while the indicator is still off; the branch sets it on.
 void firstIndicatorForm(LogicPass& p, CalcLine& line) {
   Analyser& a = p.analyser;
-  const KeywordPositions& k = a.pos;
+  Analysis& st = p.stmt;
+  const KeywordPositions& k = st.pos;
   if (p.driver.isContinuation) p.errors.record(47);
-  if (a.continuesNext) p.errors.record(48);
-  std::string_view indicator = a.slot(k.posFirst).get(1, 2);
+  if (st.continuesNext) p.errors.record(48);
+  std::string_view indicator = st.slot(k.posFirst).get(1, 2);
   a.trueCondText = Columns<9>(joinText("N", indicator));
   a.falseCondText = toggled(a.trueCondText);
   if (k.posAnd != 0) a.condFlags |= cond::kAndFollows;
@@ -211,9 +215,10 @@ void firstIndicatorForm(LogicPass& p, CalcLine& line) {
 // FIRST-n or FIRST-CYCLE: a bit of the field #FIRST, tested and then flipped.
 bool firstBitForm(LogicPass& p) {
   Analyser& a = p.analyser;
-  const KeywordPositions& k = a.pos;
+  Analysis& st = p.stmt;
+  const KeywordPositions& k = st.pos;
   if (p.driver.isContinuation) p.errors.record(47);
-  const Token& t = a.slot(k.posFirst);
+  const Token& t = st.slot(k.posFirst);
   bool cycle = sameLeading(t.text(), "CYCLE", 10);
   char bit = cycle ? '0' : t.at(1);
   bool oneDigit = isBlankChar(t.at(2)) && bit >= '0' && bit <= '7';
@@ -234,16 +239,17 @@ bool firstBitForm(LogicPass& p) {
 // READ file EOF / NEOF: the indicator is cleared first, then the READ.
 bool readForm(LogicPass& p, CalcLine& line) {
   Analyser& a = p.analyser;
-  const KeywordPositions& k = a.pos;
-  std::string_view keyword = a.slotOrBlank(k.posCond).get(1, 5);
+  Analysis& st = p.stmt;
+  const KeywordPositions& k = st.pos;
+  std::string_view keyword = st.slotOrBlank(k.posCond).get(1, 5);
   if (keyword != "EOF  " && keyword != "NEOF ") {
     p.errors.record(45);
     return false;
   }
   line.set(calc::kOperation, "SETOF");
-  line.set(calc::kHigh, keywordIndicator(a).text());
+  line.set(calc::kHigh, keywordIndicator(p).text());
   p.queue.queue(line);
-  a.opStart = k.posRead;
+  st.opStart = k.posRead;
   buildOperationLine(a);
   return true;
 }
@@ -252,9 +258,10 @@ bool readForm(LogicPass& p, CalcLine& line) {
 // starts at 1 and goes into factor 2 as array,index.
 void lokupForm(LogicPass& p, CalcLine& line, int firstQueued) {
   Analyser& a = p.analyser;
-  KeywordPositions& k = a.pos;
+  Analysis& st = p.stmt;
+  KeywordPositions& k = st.pos;
   if (k.posCond == 0) {
-    a.slot(kLokupKeywordSlot) = Token("EQ");
+    st.slot(kLokupKeywordSlot) = Token("EQ");
     k.posCond = kLokupKeywordSlot;
   }
   // The USING after LOKUP names its index; one before it belongs to the
@@ -262,28 +269,28 @@ void lokupForm(LogicPass& p, CalcLine& line, int firstQueued) {
   bool indexed = k.posUsing > k.posLokup;
   if (indexed) {
     line.set(28, 33, "Z-ADD1");
-    line.set(calc::kResult, a.slotOrBlank(k.posUsing).get(1, 6));
+    line.set(calc::kResult, st.slotOrBlank(k.posUsing).get(1, 6));
     p.queue.queue(line);
   }
-  a.opStart = k.posLokup - 1;
+  st.opStart = k.posLokup - 1;
   buildOperationLine(a);
   if (indexed && p.queue.queuedSince(firstQueued) > 0) {
     CalcLine& built = p.queue.sinceMark(firstQueued, p.queue.queuedSince(firstQueued));
-    std::string arrayIndex(a.slotOrBlank(k.posLokup + 1).trimmed());
+    std::string arrayIndex(st.slotOrBlank(k.posLokup + 1).trimmed());
     arrayIndex += ',';
-    arrayIndex += a.slotOrBlank(k.posUsing).trimmed();
+    arrayIndex += st.slotOrBlank(k.posUsing).trimmed();
     built.set(calc::kFactor2, arrayIndex);
   }
 }
 
 // TESTB, TESTZ, CHAIN and relations: the operation from its first slot.
 void operationForm(LogicPass& p, int opStart) {
-  p.analyser.opStart = opStart;
+  p.stmt.opStart = opStart;
   buildOperationLine(p.analyser);
 }
 
 bool translateForm(LogicPass& p, Form form, CalcLine& line, int firstQueued) {
-  const KeywordPositions& k = p.analyser.pos;
+  const KeywordPositions& k = p.stmt.pos;
   switch (form) {
     case Form::kNone:
       p.errors.record(46);
@@ -325,6 +332,7 @@ bool conditionIsIndicator(const LogicPass& p) {
 
 void translateCondition(LogicPass& p, std::string_view comment) {
   Analyser& a = p.analyser;
+  Analysis& st = p.stmt;
   CalcLine& line = a.calcLine;
   CondMode mode = p.cond.mode;
   p.cond.mode = CondMode::kQueue;
@@ -380,7 +388,7 @@ void translateCondition(LogicPass& p, std::string_view comment) {
       }
       CalcLine stored = p.queue.sinceMark(firstQueued, i);
       unsigned char flag = 0;
-      if (i < produced || a.continuesNext) flag |= stored::kContinues;
+      if (i < produced || st.continuesNext) flag |= stored::kContinues;
       if (p.cond.compound) flag |= stored::kCompound;
       if (indicatorForm) flag |= stored::kIndicator;
       stored.put(6, static_cast<char>(flag));

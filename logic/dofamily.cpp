@@ -22,7 +22,7 @@ bool has(const BlockEntry& e, int bit) {
 
 void whileCondition(LogicPass& p, std::string_view comment) {
   translateCondition(p, comment);
-  if (p.analyser.continuesNext) return;
+  if (p.stmt.continuesNext) return;
   bool indicator = conditionIsIndicator(p);
   bool compoundIndicator = indicator && p.cond.compound;
   if (indicator) takeBack(p);
@@ -33,13 +33,14 @@ void whileCondition(LogicPass& p, std::string_view comment) {
   keepLabels(p, "#D", 3);
 }
 
-std::string word(const Analyser& a, int slot) {
-  return std::string(a.slotOrBlank(slot).trimmed());
+std::string word(const Analysis& st, int slot) {
+  return std::string(st.slotOrBlank(slot).trimmed());
 }
 
 void doStatement(LogicPass& p) {
   Analyser& a = p.analyser;
-  const KeywordPositions& k = a.pos;
+  Analysis& st = p.stmt;
+  const KeywordPositions& k = st.pos;
   if (k.posUntil == 0 && k.posWhile == 0 && k.posTimes == 0 && k.posFrom == 0) {
     p.errors.record(36);
     return;
@@ -70,16 +71,16 @@ void doStatement(LogicPass& p) {
   bool counted = k.posTimes != 0 || k.posFrom != 0;
   std::string counter, step = "1", limit;
   if (counted) {
-    counter = k.posUsing != 0 ? word(a, k.posUsing) : joinText("#TM", label(p, 2).get(4, 6));
-    if (k.posBy != 0) step = word(a, k.posBy);
-    limit = k.posTimes != 0 ? word(a, k.posTimes) : word(a, k.posTo);
+    counter = k.posUsing != 0 ? word(p.stmt, k.posUsing) : joinText("#TM", label(p, 2).get(4, 6));
+    if (k.posBy != 0) step = word(p.stmt, k.posBy);
+    limit = k.posTimes != 0 ? word(p.stmt, k.posTimes) : word(p.stmt, k.posTo);
     CalcLine start;
     start.set(calc::kResult, counter);
     if (k.posTimes != 0) {
       start.set(28, 33, "Z-ADD0");
       e.blockFlags |= blockBit(kTimes);
     } else {
-      start.set(calc::kFactor1, word(a, k.posFrom));
+      start.set(calc::kFactor1, word(p.stmt, k.posFrom));
       start.set(calc::kOperation, "SUB");
       start.set(calc::kFactor2, step);
       e.blockFlags |= blockBit(kFrom);
@@ -122,7 +123,7 @@ void doStatement(LogicPass& p) {
 }
 
 void enddoStatement(LogicPass& p) {
-  Analyser& a = p.analyser;
+  Analysis& st = p.stmt;
   if (p.blocks.level <= 1) {
     p.errors.record(35);
     return;
@@ -131,7 +132,7 @@ void enddoStatement(LogicPass& p) {
     p.errors.record(53);
     return;
   }
-  if (a.pos.posAndDo != 0) p.errors.record(42);
+  if (st.pos.posAndDo != 0) p.errors.record(42);
   BlockEntry& e = p.blocks.top();
   if (!has(e, kHasExit) && !has(e, kTimes) && !has(e, kFrom) && !has(e, kWhile) && !has(e, kUntil))
     p.errors.record(40);
@@ -162,7 +163,7 @@ void doFamily(LogicPass& p) {
   std::string_view code = p.driver.verbCode.text();
   if (p.driver.isContinuation) {
     // A DO continues its UNTIL or its WHILE condition.
-    if (p.analyser.pos.posAndDo != 0) p.errors.record(42);
+    if (p.stmt.pos.posAndDo != 0) p.errors.record(42);
     if (innermostIs(p, "#D") && has(p.blocks.top(), kUntil)) {
       p.cond.mode = CondMode::kStore;
       translateCondition(p, {});

@@ -38,19 +38,20 @@ void writeProgress(LogicPass& p) {
 // Family, verb code and label prefix of a new statement.
 void classify(LogicPass& p) {
   Analyser& a = p.analyser;
+  Analysis& st = p.stmt;
   DriverState& d = p.driver;
   d.family = kNone;
   d.verbCode.clear();
   d.prefix.clear();
   a.condFlags = 0;
   p.cond = ConditionState{};
-  if (a.blockVerb) {
-    d.family = a.verbInfo.at(1) - '0';
-    d.verbCode = Columns<2>(a.verbInfo.get(2, 3));
-    d.prefix = Columns<2>(a.verbInfo.get(4, 5));
+  if (st.blockVerb) {
+    d.family = st.verbInfo.at(1) - '0';
+    d.verbCode = Columns<2>(st.verbInfo.get(2, 3));
+    d.prefix = Columns<2>(st.verbInfo.get(4, 5));
     // EXITIF serves the innermost loop, a LOOP or a DO.
     if (d.verbCode.text() == "EX" && innermostIs(p, "#L")) d.prefix = Columns<2>("#L");
-  } else if (sameLeading(a.slot(1).text(), "LEVEL", Token::kSize)) {
+  } else if (sameLeading(st.slot(1).text(), "LEVEL", Token::kSize)) {
     d.family = kLevel;
   } else {
     p.errors.record(14);
@@ -62,9 +63,10 @@ void classify(LogicPass& p) {
 // at once (errors 11 and 13).
 bool statementRecord(LogicPass& p) {
   Analyser& a = p.analyser;
+  Analysis& st = p.stmt;
   DriverState& d = p.driver;
   analyseStatement(a, {.line = StmtLine(p.record.text()), .isContinuation = d.isContinuation});
-  if (a.continuesNext && a.pos.posAndDo != 0) {
+  if (st.continuesNext && st.pos.posAndDo != 0) {
     p.errors.record(13);
     return false;
   }
@@ -97,7 +99,7 @@ bool statementRecord(LogicPass& p) {
   // Only a statement with a condition may go on in the next record; the
   // others (ENDIF OR, ENDLOOP AND) are caught here, where no condition
   // was built to catch them.
-  if (a.continuesNext) {
+  if (st.continuesNext) {
     std::string_view code = d.verbCode.text();
     if (code != "IF" && code != "EI" && code != "EX" && code != "DO" && code != "CS")
       p.errors.record(9);
@@ -177,7 +179,7 @@ void LogicPass::handleRecord(const Record& input) {
   if (driver.dataSection) fullRecord = input;
   errors.clear();
   writeProgress(*this);
-  analyser.continuesNext = false;
+  stmt.continuesNext = false;
   analyser.indicatorPlaced = false;
   driver.firstEmitDone = false;
   cond.firstMark.clear();
@@ -190,7 +192,7 @@ void LogicPass::handleRecord(const Record& input) {
       driver.isContinuation = false;
       checkContinuation = false;
     } else {
-      if (driver.isContinuation) analyser.continuesNext = true;
+      if (driver.isContinuation) stmt.continuesNext = true;
       writeRecord(*this);
     }
   } else {
@@ -198,11 +200,11 @@ void LogicPass::handleRecord(const Record& input) {
   }
 
   if (checkContinuation) {
-    if (driver.isContinuation && !analyser.continuesNext && !analyser.indicatorPlaced) {
+    if (driver.isContinuation && !stmt.continuesNext && !analyser.indicatorPlaced) {
       errors.record(65);
       driver.isContinuation = false;
     } else {
-      driver.isContinuation = analyser.continuesNext;
+      driver.isContinuation = stmt.continuesNext;
     }
   }
 

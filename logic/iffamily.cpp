@@ -14,7 +14,7 @@ constexpr int kEndLabelWanted = 2;  // ELSEIF seen, or an exit to the end of all
 // The condition part of IF and ELSEIF, also for their continuation records.
 void conditionPart(LogicPass& p, std::string_view comment) {
   translateCondition(p, comment);
-  if (p.analyser.continuesNext) return;
+  if (p.stmt.continuesNext) return;
   bool compoundIndicator = conditionIsIndicator(p) && p.cond.compound;
   if (conditionIsIndicator(p)) takeBack(p);
   if (compoundIndicator)

@@ -16,9 +16,9 @@ bool ownBlock(const LogicPass& p) {
 }
 
 void exitCondition(LogicPass& p, std::string_view comment) {
-  Analyser& a = p.analyser;
+  Analysis& st = p.stmt;
   translateCondition(p, comment);
-  if (a.continuesNext) return;
+  if (st.continuesNext) return;
   // Taken after the condition: the operation FIRST gives an EXITIF, like
   // one written after ANDDO, runs only when the loop is left.
   bool andDo = embeddedPending(p);

@@ -140,7 +140,8 @@ struct LogicPass {
   OutputSink output;   // OUTPUT.DAT
   ErrorSlot errors;    // the first error of the current record
   LineQueue queue{errors, [this](CalcLine& l) { emitLine(*this, l); }};
-  Analyser analyser{errors, queue};
+  Analysis stmt;  // what the analysis found in the current record
+  Analyser analyser{errors, queue, stmt};
 
   Columns<80> record;   // the RPGPGM.DAT record being processed, positions 1-80
   Record fullRecord;    // in the table section, the same record, all 256 positions

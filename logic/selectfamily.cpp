@@ -47,7 +47,7 @@ Label outcomeLabel(const LogicPass& p, const BlockEntry& e, int outcome) {
 }
 
 std::string caseComment(const LogicPass& p) {
-  return joinText("CASE ", p.analyser.slotOrBlank(2).trimmed());
+  return joinText("CASE ", p.stmt.slotOrBlank(2).trimmed());
 }
 
 bool isDefault(const Token& t) {
@@ -66,6 +66,7 @@ std::string rpgKey(const Token& t) {
 
 void selectStatement(LogicPass& p) {
   Analyser& a = p.analyser;
+  Analysis& st = p.stmt;
   openBlock(p, "#C");
   makeLabels(p, 3);
   p.driver.afterSelect = true;
@@ -73,12 +74,12 @@ void selectStatement(LogicPass& p) {
   BlockEntry& e = p.blocks.top();
 
   int form;
-  if (a.pos.posRpg != 0) {
+  if (st.pos.posRpg != 0) {
     form = kRpgForm;
-  } else if (a.slot(3).isBlank()) {
+  } else if (st.slot(3).isBlank()) {
     form = kConditionForm;
-  } else if (a.pos.posCond != 0) {
-    if (!LOOKCN("CO", a.slot(a.pos.posCond).get(1, 5))) p.errors.record(31);
+  } else if (st.pos.posCond != 0) {
+    if (!LOOKCN("CO", st.slot(st.pos.posCond).get(1, 5))) p.errors.record(31);
     form = kValueForm;
   } else {
     form = kThreeWay;
@@ -150,17 +151,18 @@ bool commonStart(LogicPass& p, bool endsel) {
 
 void caseStatement(LogicPass& p) {
   Analyser& a = p.analyser;
+  Analysis& st = p.stmt;
   if (!commonStart(p, false)) return;
   BlockEntry& e = p.blocks.top();
   std::string comment = caseComment(p);
   bool hasDefault = false;
-  for (int n = 2; n <= a.tokenCount; ++n) hasDefault = hasDefault || isDefault(a.slot(n));
+  for (int n = 2; n <= st.tokenCount; ++n) hasDefault = hasDefault || isDefault(st.slot(n));
 
   if (has(e, kThreeWay)) {
     if (hasDefault) p.errors.record(25);
-    if (!a.slot(3).isBlank()) p.errors.record(26);
+    if (!st.slot(3).isBlank()) p.errors.record(26);
     Columns<6> row;
-    bool found = LOOKCN("XX", a.slot(2).get(1, 5), row);
+    bool found = LOOKCN("XX", st.slot(2).get(1, 5), row);
     if (!found || row.at(1) - '0' != e.caseNumber) {
       p.errors.record(27);
       return;
@@ -178,7 +180,7 @@ void caseStatement(LogicPass& p) {
 
   if (has(e, kConditionForm)) {
     // The case's own operation opens its body, after the condition.
-    if (isDefault(a.slot(2))) {
+    if (isDefault(st.slot(2))) {
       if (has(e, kDefaultSeen)) p.errors.record(22);
       e.blockFlags |= blockBit(kDefaultSeen);
       emitCodes(p, "", " 3", {.comment = "DEFAULT", .ownOperation = false});
@@ -202,13 +204,13 @@ void caseStatement(LogicPass& p) {
     if (has(e, kDefaultSeen)) p.errors.record(22);
     e.blockFlags |= blockBit(kDefaultSeen);
     emitCodes(p, "", " 3", "DEFAULT");
-    if (a.slot(3).isBlank()) return;
+    if (st.slot(3).isBlank()) return;
   }
   emitCodes(p, "", " M", comment);
   Label caseLabel = label(p, 4);
   int stored = 0;
   for (int n = 2; n <= Analyser::kSlots; ++n) {
-    const Token& word = a.slot(n);
+    const Token& word = st.slot(n);
     // DEFAULT names the default body, which was tagged above; it is no key.
     if (word.isBlank() || isDefault(word)) continue;
     std::string key = has(e, kRpgForm) ? rpgKey(word) : std::string(word.text());

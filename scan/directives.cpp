@@ -51,12 +51,13 @@ Columns<4> tokenAsNumber(DirectiveState& d, int slotNumber, const Token& token) 
 
 void levelDirective(ScanState& s) {
   Analyser& a = s.analyser;
-  int using_ = a.pos.posUsing;
-  if (using_ > 0) a.workIndicator.set(1, 2, a.slotOrBlank(using_).get(1, 2));
+  Analysis& st = s.stmt;
+  int using_ = st.pos.posUsing;
+  if (using_ > 0) a.workIndicator.set(1, 2, st.slotOrBlank(using_).get(1, 2));
   if (using_ == 2) {
     s.lines.ctlLevel.clear();
   } else {
-    s.lines.ctlLevel.set(1, 2, a.slotOrBlank(2).get(1, 2));
+    s.lines.ctlLevel.set(1, 2, st.slotOrBlank(2).get(1, 2));
   }
   // Phase two sees the LEVEL statement too: it keeps its "+" also inside a
   // member, or phase two would copy it as a line of the program and go on
@@ -66,13 +67,14 @@ void levelDirective(ScanState& s) {
 
 void begsrDirective(ScanState& s) {
   Analyser& a = s.analyser;
+  Analysis& st = s.stmt;
   DirectiveState& d = s.directives;
   CalcLine& c = a.calcLine;
   c.clear();
-  c.set(calc::kFactor1, a.slot(1).text());
+  c.set(calc::kFactor1, st.slot(1).text());
   c.set(calc::kOperation, "BEGSR");
   emitLine(s, c);
-  if (a.pos.posSave == 0) return;
+  if (st.pos.posSave == 0) return;
 
   // The save field: the subroutine name with X at its first blank, at most
   // in position 6, so CALC gives CALCX and SUBRTN gives SUBRTX.
@@ -100,8 +102,8 @@ void begsrDirective(ScanState& s) {
   // them, and putBit puts the indicator's bit into factor 2.
   c.set(calc::kOperation, "BITON");
   int k = 0;
-  for (int slot = a.pos.posSave; slot <= Analyser::kSlots; ++slot) {
-    const Token& t = a.slot(slot);
+  for (int slot = st.pos.posSave; slot <= Analyser::kSlots; ++slot) {
+    const Token& t = st.slot(slot);
     if (t.isBlank()) break;
     if (++k > DirectiveState::kSavedMax) {
       s.errors.record(99);
@@ -116,10 +118,11 @@ void begsrDirective(ScanState& s) {
 
 void endsrDirective(ScanState& s) {
   Analyser& a = s.analyser;
+  Analysis& st = s.stmt;
   DirectiveState& d = s.directives;
   CalcLine& c = a.calcLine;
   Token label;
-  if (!tokenIs(a.slot(1), "ENDSR")) label = a.slot(1);
+  if (!tokenIs(st.slot(1), "ENDSR")) label = st.slot(1);
 
   if (d.savedInds[0].isBlank()) {  // no SAVE: emitLine splits a labelled ENDSR itself
     c.clear();
@@ -152,6 +155,7 @@ void endsrDirective(ScanState& s) {
 
 void fieldDirective(ScanState& s) {
   Analyser& a = s.analyser;
+  Analysis& st = s.stmt;
   DirectiveState& d = s.directives;
   StmtLine& line = a.stmtLine;
   line.clear();
@@ -159,32 +163,32 @@ void fieldDirective(ScanState& s) {
 
   // A format letter written in place of the decimals or the length goes to token 6.
   for (int n : {4, 5}) {
-    if (tokenIs(a.slot(n), "P") || tokenIs(a.slot(n), "B")) {
-      a.slot(6) = a.slot(n);
-      a.slot(n).clear();
+    if (tokenIs(st.slot(n), "P") || tokenIs(st.slot(n), "B")) {
+      st.slot(6) = st.slot(n);
+      st.slot(n).clear();
     }
   }
-  if (sameLeading(a.slot(1).get(1, 8), "DS", 8)) {
+  if (sameLeading(st.slot(1).get(1, 8), "DS", 8)) {
     // DS lays the field out after the end position of the last field line.
     unsigned long end = readDigitField(s.lines.endPos.text());
-    unsigned long length = readDigitField(tokenAsNumber(d, 3, a.slot(3)).text());
-    a.slot(5) = a.slot(4);
-    a.slot(4) = Token(digitField(end + length, 4));
-    a.slot(3) = Token(digitField(end + 1, 4));
+    unsigned long length = readDigitField(tokenAsNumber(d, 3, st.slot(3)).text());
+    st.slot(5) = st.slot(4);
+    st.slot(4) = Token(digitField(end + length, 4));
+    st.slot(3) = Token(digitField(end + 1, 4));
   }
   char prefix = s.members.prefixChar;
   if (s.lines.specType == 'I') {
-    line.set(ispec::kFieldName, a.slot(2).get(1, 6));
-    line.put(ispec::kDecimals, a.slot(5).at(1));
-    line.set(ispec::kTo, tokenAsNumber(d, 4, a.slot(4)).text());
-    line.set(ispec::kFrom, tokenAsNumber(d, 3, a.slot(3)).text());
-    line.put(ispec::kFormat, a.slot(6).at(1));
+    line.set(ispec::kFieldName, st.slot(2).get(1, 6));
+    line.put(ispec::kDecimals, st.slot(5).at(1));
+    line.set(ispec::kTo, tokenAsNumber(d, 4, st.slot(4)).text());
+    line.set(ispec::kFrom, tokenAsNumber(d, 3, st.slot(3)).text());
+    line.put(ispec::kFormat, st.slot(6).at(1));
     if (prefix != ' ' && !isBlankChar(line.at(ispec::kFieldName.from + 3)))
       line.put(ispec::kFieldName.from, prefix);
   } else {
-    line.set(ospec::kFieldName, a.slot(2).get(1, 6));
-    line.set(ospec::kEndPosition, tokenAsNumber(d, 4, a.slot(4)).text());
-    line.put(ospec::kFormat, a.slot(6).at(1));
+    line.set(ospec::kFieldName, st.slot(2).get(1, 6));
+    line.set(ospec::kEndPosition, tokenAsNumber(d, 4, st.slot(4)).text());
+    line.put(ospec::kFormat, st.slot(6).at(1));
     if (prefix != ' ' && !isBlankChar(line.at(ospec::kFieldName.from + 3)))
       line.put(ospec::kFieldName.from, prefix);
   }

@@ -62,31 +62,31 @@ void storeRecord(ScanState& s, const Columns<8>& name, int number, Stored kind,
 
 // The parameter values of a call: the tokens from USING on, else from token 2
 // of a macro call or token 3 of a COPY, passing over PREFIX- and SELECT-.
-void fillParameters(const Analyser& a, Params& params, bool copy) {
-  int from = a.pos.posUsing > 0 ? a.pos.posUsing : (copy ? 3 : 2);
+void fillParameters(const Analysis& st, Params& params, bool copy) {
+  int from = st.pos.posUsing > 0 ? st.pos.posUsing : (copy ? 3 : 2);
   int k = 0;
-  for (int t = from; t <= a.tokenCount && k < kParams; ++t) {
-    if (t == a.pos.posPrefix || t == a.pos.posSelect) continue;
-    params[static_cast<std::size_t>(k++)] = a.slotOrBlank(t);
+  for (int t = from; t <= st.tokenCount && k < kParams; ++t) {
+    if (t == st.pos.posPrefix || t == st.pos.posSelect) continue;
+    params[static_cast<std::size_t>(k++)] = st.slotOrBlank(t);
   }
 }
 
-// The defaults of the prototype whose analysis is in the analyser: they fill
+// The defaults of the prototype whose analysis is `st`: they fill
 // the slots the call left blank ("*" is not blank: it keeps a slot empty).
-void takeDefaults(MemberState& m, const Analyser& a) {
-  int from = a.pos.posUsing > 0 ? a.pos.posUsing : (a.tokenCount > 2 ? 3 : 0);
+void takeDefaults(MemberState& m, const Analysis& st) {
+  int from = st.pos.posUsing > 0 ? st.pos.posUsing : (st.tokenCount > 2 ? 3 : 0);
   if (from > 0) {
     int k = 0;
-    for (int t = from; t <= a.tokenCount && k < kParams; ++t) {
-      if (t == a.pos.posPrefix || t == a.pos.posSelect) continue;
+    for (int t = from; t <= st.tokenCount && k < kParams; ++t) {
+      if (t == st.pos.posPrefix || t == st.pos.posSelect) continue;
       Token& slot = m.params[static_cast<std::size_t>(k++)];
-      if (isBlankChar(slot.at(1))) slot = a.slotOrBlank(t);
+      if (isBlankChar(slot.at(1))) slot = st.slotOrBlank(t);
     }
   }
-  if (a.pos.posPrefix > 0 && isBlankChar(m.prefixChar))
-    m.prefixChar = a.slotOrBlank(a.pos.posPrefix).at(1);
-  if (a.pos.posSelect > 0 && isBlankChar(m.selectType))
-    m.selectType = a.slotOrBlank(a.pos.posSelect).at(1);
+  if (st.pos.posPrefix > 0 && isBlankChar(m.prefixChar))
+    m.prefixChar = st.slotOrBlank(st.pos.posPrefix).at(1);
+  if (st.pos.posSelect > 0 && isBlankChar(m.selectType))
+    m.selectType = st.slotOrBlank(st.pos.posSelect).at(1);
 }
 
 // The prototype: the first of records 0001-0004 marked as a statement; when
@@ -102,9 +102,10 @@ void prototypeDefaults(ScanState& s) {
     if (!hasStatementMark(line)) continue;
     // The analysis of the prototype is the call's business only: it runs
     // on an analyser of its own, and the pass's line and flags stay.
-    Analyser prototype(a);
+    Analysis found;
+    Analyser prototype(a, found);
     analyseStatement(prototype, {.line = line});
-    if (tokenIs(prototype.slot(2), "MACRO")) takeDefaults(m, prototype);
+    if (tokenIs(found.slot(2), "MACRO")) takeDefaults(m, found);
     return;
   }
 }
@@ -297,10 +298,11 @@ char memberLineType(char formType, char callerType) {
 
 void startDefinition(ScanState& s) {
   Analyser& a = s.analyser;
+  Analysis& st = s.stmt;
   MemberState& m = s.members;
   s.pass.defineMode = true;
   m.definedType = a.stmtLine.at(6);
-  m.definedName = Columns<8>(a.slot(1).get(1, 8));
+  m.definedName = Columns<8>(st.slot(1).get(1, 8));
   m.definedLine = s.pass.lineNumber;
   m.definedRecord = s.pass.recordsRead;
   m.definedText = s.pass.errorText;
@@ -312,7 +314,7 @@ void startDefinition(ScanState& s) {
 }
 
 void applyPrototypeDefaults(ScanState& s) {
-  takeDefaults(s.members, s.analyser);
+  takeDefaults(s.members, s.stmt);
 }
 
 void storeDefinitionLine(ScanState& s) {
@@ -331,14 +333,15 @@ void storeDefinitionLine(ScanState& s) {
   // Only the first word matters here (MEND or not), and a definition line
   // opens no condition for the pass: it is looked at by an analyser of its
   // own, which keeps the line as the analysis leaves it.
-  Analyser body(a);
+  Analysis found;
+  Analyser body(a, found);
   analyseStatement(body, {.line = line,
                           .shortStart = dataLine,
                           .isContinuation = p.continuation,
                           .firstTokenOnly = true});
   line = body.stmtLine;
   ++p.memberSeq;
-  bool mend = tokenIs(body.slot(1), "MEND");
+  bool mend = tokenIs(found.slot(1), "MEND");
   if (mend) p.defineMode = false;
   // A member holds at most 9999 records; lines beyond are not stored, so
   // that a number counting round cannot overwrite the member's first lines.
@@ -374,6 +377,7 @@ void closeOpenDefinition(ScanState& s) {
 
 void setUpCall(ScanState& s) {
   Analyser& a = s.analyser;
+  Analysis& st = s.stmt;
   PassState& p = s.pass;
   MemberState& m = s.members;
   StmtLine& line = a.stmtLine;
@@ -393,8 +397,8 @@ void setUpCall(ScanState& s) {
     return;
   }
   char callerType = p.dataSection ? '*' : line.at(6);
-  bool copy = tokenIs(a.slot(1), "COPY");
-  Columns<8> name(copy ? a.slot(2).get(1, 8) : a.slot(1).get(1, 8));
+  bool copy = tokenIs(st.slot(1), "COPY");
+  Columns<8> name(copy ? st.slot(2).get(1, 8) : st.slot(1).get(1, 8));
   if (copy) {
     std::string record;
     if (!readRecord(s, name, 1, record)) {
@@ -419,14 +423,14 @@ void setUpCall(ScanState& s) {
   m.prefixChar = ' ';
   m.selectType = ' ';
   for (Token& t : m.params) t.clear();
-  fillParameters(a, m.params, copy);
-  if (a.pos.posPrefix > 0) {
-    m.prefixChar = a.slotOrBlank(a.pos.posPrefix).at(1);
+  fillParameters(s.stmt, m.params, copy);
+  if (st.pos.posPrefix > 0) {
+    m.prefixChar = st.slotOrBlank(st.pos.posPrefix).at(1);
   } else if (inMember) {
     m.prefixChar = m.outer.prefixChar;
   }
-  if (a.pos.posSelect > 0) {
-    m.selectType = a.slotOrBlank(a.pos.posSelect).at(1);
+  if (st.pos.posSelect > 0) {
+    m.selectType = st.slotOrBlank(st.pos.posSelect).at(1);
   } else if (inMember) {
     m.selectType = m.outer.selectType;
   } else {

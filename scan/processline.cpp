@@ -29,7 +29,7 @@ void reportLineError(ScanState& s, bool dataLine) {
 
 // The last step of every line that was not cut short by an error 14 or 15.
 void endLine(ScanState& s, bool dataLine, bool& continuation) {
-  continuation = s.analyser.continuesNext;
+  continuation = s.stmt.continuesNext;
   if (s.errors.errorSet) reportLineError(s, dataLine);
 }
 
@@ -53,10 +53,11 @@ void startRun(ScanState& s, std::string_view runDate) {
 
 void processLine(ScanState& s, bool& continuation) {
   Analyser& a = s.analyser;
+  Analysis& st = s.stmt;
   PassState& p = s.pass;
   StmtLine& line = a.stmtLine;
   s.errors.clear();
-  a.continuesNext = false;
+  st.continuesNext = false;
   p.directiveFound = false;
 
   bool dataLine = isDataLine(line);
@@ -73,7 +74,7 @@ void processLine(ScanState& s, bool& continuation) {
 
   if (!mark && continuation) {
     if (line.at(7) == '*') {
-      a.continuesNext = true;  // comment lines may stand between the lines of a condition
+      st.continuesNext = true;  // comment lines may stand between the lines of a condition
     } else {
       s.errors.record(14);
       reportLineError(s, dataLine);
@@ -91,7 +92,7 @@ void processLine(ScanState& s, bool& continuation) {
                        .shortStart = dataLine,
                        .isContinuation = continuation,
                        .firstTokenOnly = p.defineMode});
-  if (a.continuesNext && a.pos.posAndDo > 0) {
+  if (st.continuesNext && st.pos.posAndDo > 0) {
     s.errors.record(15);
     reportLineError(s, dataLine);
     return;
@@ -105,7 +106,7 @@ void processLine(ScanState& s, bool& continuation) {
     endLine(s, dataLine, continuation);
     return;
   }
-  if (a.blockVerb) {
+  if (st.blockVerb) {
     // Structured statements go on unchanged for phase two, which makes their
     // lines; whatever was queued for them is dropped.
     s.writeSource(line, true);

@@ -72,7 +72,8 @@ struct ScanState {
 
   ErrorSlot errors;             // the first error of the current line
   LineQueue queue;              // generated lines waiting for emitLine
-  Analyser analyser;            // stmtLine, calcLine, tokens and the analyser's flags
+  Analysis stmt;                // what the analysis found in the current line
+  Analyser analyser;            // stmtLine, calcLine and the analyser's flags
   PassState pass;               // the driver's flags
   LineState lines;              // what the pass-through fix-ups remember
   DirectiveState directives;    // saved indicators and the field statements' numbers

@@ -28,35 +28,36 @@ bool namesMember(ScanState& s, std::string_view firstWord) {
 
 void statementStep(ScanState& s) {
   Analyser& a = s.analyser;
+  Analysis& st = s.stmt;
   PassState& p = s.pass;
   p.directiveFound = false;
   a.verbCode.clear();
   a.condFlags = 0;
-  std::string_view firstWord = a.slot(1).get(1, 8);
+  std::string_view firstWord = st.slot(1).get(1, 8);
 
-  if (a.blockVerb) {
-    a.verbCode.set(1, 2, a.verbInfo.get(2, 3));
+  if (st.blockVerb) {
+    a.verbCode.set(1, 2, st.verbInfo.get(2, 3));
     return;
   }
   bool fieldStatement = sameLeading(firstWord, "DS", 8) || sameLeading(firstWord, "DD", 8);
   if (!fieldStatement) {
     queueOperationPrelude(a);
-    a.opStart = 1;
+    st.opStart = 1;
     buildOperationLine(a);
 
     if (a.stmtLine.get(1, 2) == "**") {  // only a data copy is recognised on a "**" line
-      p.directiveFound = !a.opAttributes.isBlank() && a.opClass > 0 && tokenIs(a.slot(1), "COPY");
+      p.directiveFound = !a.opAttributes.isBlank() && a.opClass > 0 && tokenIs(st.slot(1), "COPY");
       return;
     }
     if (!a.opAttributes.isBlank()) {
       p.directiveFound = a.opClass > 0;
       return;
     }
-    if (!a.commentText.isBlank() && Columns<8>(firstWord).isBlank()) {
+    if (!st.commentText.isBlank() && Columns<8>(firstWord).isBlank()) {
       CalcLine& c = a.calcLine;
       c.clear();
       c.put(7, '*');
-      c.set(9, 74, a.commentText.text());
+      c.set(9, 74, st.commentText.text());
       a.queue.queue(c);
       return;
     }

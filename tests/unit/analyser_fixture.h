@@ -55,13 +55,14 @@ struct AnalyserFixture {
   ErrorSlot errors;
   std::vector<std::string> written;  // lines handed to the line writer, described
   LineQueue queue{errors, [this](CalcLine& line) { written.push_back(describe(line)); }};
-  Analyser a{errors, queue};
+  Analysis stmt;
+  Analyser a{errors, queue, stmt};
 
   // Analyses one statement as a pass would: inputs set, error cleared.
   void analyse(const StmtLine& line, bool continuation = false, bool firstOnly = false,
                bool shortStart = false, bool marked = true) {
     errors.clear();
-    a.continuesNext = false;
+    stmt.continuesNext = false;
     analyseStatement(a, {.line = line,
                          .analyseMark = marked,
                          .shortStart = shortStart,
@@ -73,12 +74,12 @@ struct AnalyserFixture {
   // own) and flushes, returning every line written.
   std::vector<std::string> build() {
     written.clear();
-    if (!a.blockVerb) a.opStart = 1;
+    if (!stmt.blockVerb) stmt.opStart = 1;
     // The pass's statement step: the verb code of a block statement.
-    if (!a.blockVerb)
+    if (!stmt.blockVerb)
       a.verbCode.clear();
     else if (!a.isContinuation)
-      a.verbCode.set(1, 2, a.verbInfo.get(2, 3));
+      a.verbCode.set(1, 2, stmt.verbInfo.get(2, 3));
     buildOperationLine(a);
     flushQueue(queue, a.calcLine);
     return written;

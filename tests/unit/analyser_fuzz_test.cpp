@@ -177,7 +177,8 @@ TEST(AnalyserFuzz, ArbitraryRecordsStayInsideEveryRecordAndTable) {
   ErrorSlot errors;
   long written = 0;
   LineQueue queue(errors, [&written](CalcLine&) { ++written; });
-  Analyser a(errors, queue);
+  Analysis stmt;
+  Analyser a(errors, queue, stmt);
 
   for (int i = 0; i < 200000; ++i) {
     unsigned flags = static_cast<unsigned>(i) % 16;  // every combination in turn
@@ -191,11 +192,11 @@ TEST(AnalyserFuzz, ArbitraryRecordsStayInsideEveryRecordAndTable) {
       a.isContinuation = continuation;
       a.firstTokenOnly = firstOnly;
       a.quoteChar = pct(rng) < 90 ? '\'' : static_cast<char>(pct(rng) + 20);
-      a.continuesNext = pct(rng) < 20;
+      stmt.continuesNext = pct(rng) < 20;
       analyseStatement(a);
 
-      ASSERT_GE(a.tokenCount, 0);
-      ASSERT_LE(a.tokenCount, Analyser::kSlots);
+      ASSERT_GE(stmt.tokenCount, 0);
+      ASSERT_LE(stmt.tokenCount, Analyser::kSlots);
       if (errors.errorSet) {
         int e = errors.errorNumber;
         ASSERT_TRUE(e == 1 || e == 2 || e == 3) << e;
@@ -204,16 +205,16 @@ TEST(AnalyserFuzz, ArbitraryRecordsStayInsideEveryRecordAndTable) {
 
       // The builder as either pass may call it: on and off a block
       // statement, from any slot, sometimes with positions set by hand.
-      if (variant == 1) a.blockVerb = !a.blockVerb;
-      a.opStart = variant == 0 && !a.blockVerb ? 1 : opStart(rng);
+      if (variant == 1) stmt.blockVerb = !stmt.blockVerb;
+      stmt.opStart = variant == 0 && !stmt.blockVerb ? 1 : opStart(rng);
       a.verbCode = Columns<2>(codes[static_cast<std::size_t>(pct(rng)) % std::size(codes)]);
       a.condFlags = static_cast<std::uint8_t>(pct(rng) * 2);
       a.indicatorPlaced = false;
       if (variant == 2) {
-        a.pos.posCond = position(rng);
-        a.pos.posDash = pct(rng) < 50 ? a.pos.posCond : position(rng);
-        a.pos.posTo = position(rng);
-        a.pos.posLength = position(rng);
+        stmt.pos.posCond = position(rng);
+        stmt.pos.posDash = pct(rng) < 50 ? stmt.pos.posCond : position(rng);
+        stmt.pos.posTo = position(rng);
+        stmt.pos.posLength = position(rng);
       }
       queue.queueCapacity = pct(rng) < 95 ? 10 : pct(rng) - 40;
       buildOperationLine(a);

@@ -211,12 +211,12 @@ TEST(AnalyseStatement, LiteralAndCommentRunOnIntoTheIdentificationColumns) {
 TEST(AnalyseStatement, VerbInfoChangesOnlyWithALookup) {
   AnalyserFixture f;
   f.analyse(statementRecord("IF A EQ B"));
-  EXPECT_EQ(f.a.verbInfo.text(), "1IF#I");
+  EXPECT_EQ(f.stmt.verbInfo.text(), "1IF#I");
   f.analyse(statementRecord("EXITLOOP"));  // the first slot is GOTO: no lookup
-  EXPECT_EQ(f.a.verbInfo.text(), "1IF#I");
-  EXPECT_FALSE(f.a.blockVerb);
+  EXPECT_EQ(f.stmt.verbInfo.text(), "1IF#I");
+  EXPECT_FALSE(f.stmt.blockVerb);
   f.analyse(statementRecord("ADD A B"));
-  EXPECT_TRUE(f.a.verbInfo.isBlank());
+  EXPECT_TRUE(f.stmt.verbInfo.isBlank());
 }
 
 TEST(AnalyseStatement, EveryResultIsRebuiltEachCall) {
@@ -229,11 +229,11 @@ TEST(AnalyseStatement, EveryResultIsRebuiltEachCall) {
   EXPECT_TRUE(f.a.calcLine.isBlank());
   // continuesNext is changed only by a block statement.
   f.analyse(statementRecord("IF A EQ B AND"));
-  EXPECT_TRUE(f.a.continuesNext);
+  EXPECT_TRUE(f.stmt.continuesNext);
   f.errors.clear();
   f.a.stmtLine = statementRecord("ADD A B");
   analyseStatement(f.a);  // the caller did not clear continuesNext
-  EXPECT_TRUE(f.a.continuesNext);
+  EXPECT_TRUE(f.stmt.continuesNext);
 }
 
 TEST(AnalyseStatement, OnlyTheFirstErrorOfALineIsKept) {

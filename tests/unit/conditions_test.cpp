@@ -88,9 +88,9 @@ TEST(SetConditionIndicators, AKeywordInTheLastSlotNamesNoIndicator) {
   // indicator is used.
   AnalyserFixture f;
   f.analyse(statementRecord("IF READ FILE EOF"));
-  f.a.slot(15) = f.a.slot(4);
-  f.a.pos.posCond = 15;
-  f.a.pos.posDash = 15;
+  f.stmt.slot(15) = f.stmt.slot(4);
+  f.stmt.pos.posCond = 15;
+  f.stmt.pos.posDash = 15;
   f.a.calcLine.clear();
   setConditionIndicators(f.a, 8);
   EXPECT_EQ(f.a.calcLine.get(calc::kEqual), "L9");
@@ -101,18 +101,18 @@ TEST(RelationRule, MovesTheRelationToSlot14AndBuildsACompare) {
   AnalyserFixture f;
   f.analyse(statementRecord("IF A EQ B"));
   ASSERT_TRUE(applyRelationRule(f.a));
-  EXPECT_EQ(f.a.opStart, 2);
-  EXPECT_EQ(f.a.pos.posCond, 14);
-  EXPECT_EQ(trimRight(f.a.slot(3).text()), "COMP");
-  EXPECT_EQ(trimRight(f.a.slot(14).text()), "EQ");
+  EXPECT_EQ(f.stmt.opStart, 2);
+  EXPECT_EQ(f.stmt.pos.posCond, 14);
+  EXPECT_EQ(trimRight(f.stmt.slot(3).text()), "COMP");
+  EXPECT_EQ(trimRight(f.stmt.slot(14).text()), "EQ");
   EXPECT_EQ(f.a.opAttributes.text(), "009123004");
 
   // SELECT X TO Y: the TO becomes the COMP.
   f.analyse(statementRecord("SELECT AMT TO LIMIT"));
   f.a.verbCode = Columns<2>("SL");
   ASSERT_TRUE(applyRelationRule(f.a));
-  EXPECT_EQ(f.a.opStart, 2);
-  EXPECT_EQ(trimRight(f.a.slot(3).text()), "COMP");
+  EXPECT_EQ(f.stmt.opStart, 2);
+  EXPECT_EQ(trimRight(f.stmt.slot(3).text()), "COMP");
 
   // Neither: a TO outside SELECT, a word that is no relation.
   f.analyse(statementRecord("SELECT AMT TO LIMIT"));

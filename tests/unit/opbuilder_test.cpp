@@ -124,11 +124,11 @@ TEST(BuildOperationLine, TheCommentIsUsedOnce) {
   AnalyserFixture f;
   f.analyse(statementRecord("ADD A B . SUM IT"));
   f.build();
-  EXPECT_TRUE(f.a.commentText.isBlank());
+  EXPECT_TRUE(f.stmt.commentText.isBlank());
   // SETON and SETOF carry no comment and leave it.
   f.analyse(statementRecord("SETON 50 . NOTE"));
   f.build();
-  EXPECT_EQ(trimRight(f.a.commentText.text()), " NOTE");
+  EXPECT_EQ(trimRight(f.stmt.commentText.text()), " NOTE");
 }
 
 TEST(BuildOperationLine, LeavesColumnsOneToSeventeenAsTheCallerSetThem) {
@@ -183,13 +183,13 @@ TEST(ApplyLengthToken, Table) {
   };
   for (const LengthRow& row : rows) {
     AnalyserFixture f;
-    f.a.slot(3) = Token(row.token);
-    f.a.pos.posLength = 3;
+    f.stmt.slot(3) = Token(row.token);
+    f.stmt.pos.posLength = 3;
     applyLengthToken(f.a);
     EXPECT_EQ(describe(f.a.calcLine), row.columns) << row.token;
   }
   AnalyserFixture f;
-  f.a.slot(3) = Token("5");
+  f.stmt.slot(3) = Token("5");
   applyLengthToken(f.a);  // posLength 0
   EXPECT_TRUE(f.a.calcLine.isBlank());
 }

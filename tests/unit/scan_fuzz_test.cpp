@@ -121,9 +121,10 @@ std::string randomFile(std::mt19937& rng) {
 struct Words {
   ErrorSlot errors;
   LineQueue queue{errors, [](CalcLine&) {}};
-  Analyser a{errors, queue};
+  Analysis stmt;
+  Analyser a{errors, queue, stmt};
 
-  const Analyser& of(const StmtLine& line, bool firstOnly) {
+  const Analysis& of(const StmtLine& line, bool firstOnly) {
     a.stmtLine = line;
     a.analyseMark = true;
     a.shortStart = line.get(1, 2) == "**";
@@ -131,7 +132,7 @@ struct Words {
     a.isContinuation = false;
     errors.clear();
     analyseStatement(a);
-    return a;
+    return stmt;
   }
 };
 
