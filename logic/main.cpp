@@ -12,9 +12,6 @@ constexpr krv::platform::ProgramUsage kUsage = {
 }
 
 int main(int argc, char** argv) {
-  if (int rc = krv::platform::settleOptions(
-          krv::platform::answerNoArguments(krv::platform::argumentsOf(argc, argv), kUsage));
-      rc >= 0)
-    return rc;
+  if (int rc = krv::platform::settleNoArguments(argc, argv, kUsage); rc >= 0) return rc;
   return krv::runLogic();
 }

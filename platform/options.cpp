@@ -74,4 +74,8 @@ std::vector<std::string> argumentsOf(int argc, char** argv) {
   return args;
 }
 
+int settleNoArguments(int argc, char** argv, const ProgramUsage& usage) {
+  return settleOptions(answerNoArguments(argumentsOf(argc, argv), usage));
+}
+
 }  // namespace krv::platform

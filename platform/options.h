@@ -43,4 +43,8 @@ int settleOptions(const OptionAnswer& answer);
 // The arguments after the program's name.
 std::vector<std::string> argumentsOf(int argc, char** argv);
 
+// The whole check of a program that takes no arguments, at the top of its
+// main: -1 when it is to run, else the exit code it ends with.
+int settleNoArguments(int argc, char** argv, const ProgramUsage& usage);
+
 }  // namespace krv::platform

@@ -4,15 +4,7 @@
 # input's halt, and every earlier output is left byte for byte as it was.
 #   inputs_first.sh BUILD-DIR
 set -euo pipefail
-build=$(cd "$1" && pwd)
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
-cd "$work"
-fails=0
-fail() {
-  echo "FAIL: $*"
-  fails=$((fails + 1))
-}
+. "$(dirname "$0")/lib/scratch.sh"
 printf '    +  PAYCALC MACRO\r\n     C  LINE\r\n' >COPYIN.DAT
 "$build/bin/copyexs" </dev/null >/dev/null
 mkdir lib

@@ -6,15 +6,7 @@
 # long copyex, and while krvscan and copyex wait at a halt prompt for a key.
 #   library_signals.sh BUILD-DIR
 set -euo pipefail
-build=$(cd "$1" && pwd)
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
-cd "$work"
-fails=0
-fail() {
-  echo "FAIL: $*"
-  fails=$((fails + 1))
-}
+. "$(dirname "$0")/lib/scratch.sh"
 python3 - <<'PY'
 rows = []
 for n in range(60000):

@@ -3,15 +3,7 @@
 # naming the file, and changes nothing; the first's work is all there.
 #   library_two_runs.sh BUILD-DIR
 set -euo pipefail
-build=$(cd "$1" && pwd)
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
-cd "$work"
-fails=0
-fail() {
-  echo "FAIL: $*"
-  fails=$((fails + 1))
-}
+. "$(dirname "$0")/lib/scratch.sh"
 python3 - <<'PY'
 def member(name, lines, verb):
     return [f"    +  {name} MACRO"] + [
