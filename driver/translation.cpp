@@ -10,6 +10,7 @@
 #include "driver/labelcheck.h"
 #include "driver/library.h"
 #include "driver/outputfile.h"
+#include "driver/outputstage.h"
 #include "driver/sourcefile.h"
 #include "platform/stopsignal.h"
 #include "recfile/haltprompt.h"
@@ -42,7 +43,7 @@ void Translation::watchScan(ScanState& s) {
   };
 }
 
-void Translation::watchLogic(LogicPass& p, std::function<Origin()> current) {
+void Translation::watchLogic(LogicPass& p, std::function<Origin()> current, bool checkLabels) {
   p.errorObserver = [this, current](int number) {
     Origin at = current();
     // A statement in which phase one's analysis found an error still goes to
@@ -54,6 +55,7 @@ void Translation::watchLogic(LogicPass& p, std::function<Origin()> current) {
     blocks_.addNotes(number, diags);
   };
   p.recordDone = [this, &p, current] { blocks_.recordDone(p, current); };
+  if (!checkLabels) return;
   p.output = [this, current, inner = std::move(p.output)](std::string_view line) {
     labels_.line(line, current);
     if (inner) inner(line);
@@ -173,9 +175,12 @@ FileResult translateFile(const FileJob& job) {
   if (std::string reason = output.open(job.output); !reason.empty())
     return failAfterSource(job.output, reason);
 
-  // Phase one on a thread of its own, phase two on this one; the records
-  // pass between them in memory.
+  // Phase one on a thread of its own, phase two on this one, and the output
+  // and its label check on a third; the records and the lines pass between
+  // them in memory.
   RecordPipe pipe;
+  Origin current;
+  OutputStage written(output, t.labels(), current);
   ScanState scan(
       scanConsole,
       [&](const Record& r) {
@@ -192,9 +197,9 @@ FileResult translateFile(const FileJob& job) {
       [&](std::string_view record, bool) { members.write(record); });
   t.watchScan(scan);
 
-  Origin current;
-  LogicPass logic(logicConsole, [&output](std::string_view line) { output.line(line); });
-  t.watchLogic(logic, [&current] { return current; });
+  LogicPass logic(logicConsole, [&written](std::string_view line) { written.line(line); });
+  t.watchLogic(
+      logic, [&current] { return current; }, false);
   {
     PhaseOne phaseOne(pipe, [&] {
       try {
@@ -205,13 +210,17 @@ FileResult translateFile(const FileJob& job) {
       members.close();
     });
     try {
-      runRecords(logic, [&](Record& r) { return pipe.read(r, current); });
+      runRecords(logic, [&](Record& r) {
+        written.record();
+        return pipe.read(r, current);
+      });
     } catch (const EndRun&) {
     }
     // Phase one goes on to its end even when phase two stopped early, so
     // that every error it finds is still said.
     phaseOne.finish();
   }
+  written.finish();
   if (sourceFailed()) return refused();
   if (!libraryFailure.empty()) {
     // As when phase one ends at the failure: its errors so far, and no

@@ -55,6 +55,7 @@ void ScreenFile::append(std::string_view text, bool progress) {
 }
 
 void ScreenFile::writeLine(std::string_view text) {
+  if (fd_ < 0) return;
   if (!heldProgress_.empty()) {
     append(heldProgress_, true);
     heldProgress_.clear();
@@ -64,6 +65,7 @@ void ScreenFile::writeLine(std::string_view text) {
 }
 
 void ScreenFile::writeProgress(std::string_view text) {
+  if (fd_ < 0) return;
   if (!terminal_) {
     append(screenText(text), true);
     return;
@@ -80,6 +82,7 @@ void ScreenFile::writeProgress(std::string_view text) {
 }
 
 void ScreenFile::writeRaw(std::string_view bytes) {
+  if (fd_ < 0) return;
   if (!heldProgress_.empty()) {
     append(heldProgress_, true);
     heldProgress_.clear();
