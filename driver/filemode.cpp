@@ -23,7 +23,7 @@
 #include "driver/translation.h"
 #include "platform/stopsignal.h"
 
-namespace krv {
+namespace krv::driver {
 
 namespace {
 
@@ -184,4 +184,4 @@ int runFiles(const Options& o) {
   return withErrors ? 1 : 0;
 }
 
-}  // namespace krv
+}  // namespace krv::driver
