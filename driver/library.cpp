@@ -68,7 +68,12 @@ std::string LibrarySetup::prepare(const std::string* path) {
     if (std::string reason = checkReadable(base_ + ext); !reason.empty())
       return base_ + ext + ": " + reason;
   recfile::KeyedFile trial;
-  if (int status = trial.openForReading(base_)) return name_ + ": " + haltReason(status, errno);
+  // The pair is checked once, here, as an update would check it: an index
+  // out of step with its data (records added by a tool that left the index
+  // alone) would otherwise make members look missing in every program.
+  int status = trial.openForReading(base_);
+  if (status == 0) status = trial.verify();
+  if (status != 0) return name_ + ": " + haltReason(status, errno);
   trial.close();
   return {};
 }

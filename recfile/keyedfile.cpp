@@ -232,6 +232,11 @@ int KeyedFile::checkPair() {
   return 0;
 }
 
+int KeyedFile::verify() {
+  if (!open_) return keyedfail::kNotOpen;
+  return checkPair();
+}
+
 int KeyedFile::broke(int failure) {
   if (failure != 0 && broken_ == 0) broken_ = failure;
   return failure;
