@@ -10,7 +10,7 @@
 namespace krv::copyex {
 
 void Loader::check(int status) {
-  haltOnKeyedFailure(halt, status, library.name());
+  recfile::haltOnKeyedFailure(halt, status, library.name());
 }
 
 // copyex: the record just after the member's last line, if there is one,
@@ -101,13 +101,13 @@ int runLoader(LoadMode mode, recfile::ScreenFile& screen, recfile::HaltPrompt& h
   platform::catchStopSignals();
   Loader loader{mode, library, halt,  mode == LoadMode::kCreate ? &screen : nullptr,
                 {},   0,       false, false};
-  bool completed = runProgram(
+  bool completed = recfile::runProgram(
       files,
       [&](recfile::RunFiles& f) {
         // COPYIN.DAT first: when it is missing, an existing COPYO stays as it was.
         input.openInput();
         f.opened([&] { input.close(); });
-        haltOnKeyedFailure(
+        recfile::haltOnKeyedFailure(
             halt, mode == LoadMode::kCreate ? library.create("COPYO") : library.open("COPYO"),
             "COPYO");
         f.opened([&] {

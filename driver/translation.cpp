@@ -199,14 +199,14 @@ FileResult translateFile(const FileJob& job) {
   {
     PhaseOne phaseOne(pipe, [&] {
       try {
-        startRun(scan, scan::runDateText());
+        scan::startRun(scan, scan::runDateText());
         scan::runSource(scan, [&](recfile::Record& r) { return source.next(r); });
       } catch (const recfile::EndRun&) {
       }
       members.close();
     });
     try {
-      runRecords(logic, [&](recfile::Record& r) { return pipe.read(r, current); });
+      logic::runRecords(logic, [&](recfile::Record& r) { return pipe.read(r, current); });
     } catch (const recfile::EndRun&) {
     }
     // Phase one goes on to its end even when phase two stopped early, so

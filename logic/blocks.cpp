@@ -56,15 +56,15 @@ void queueOperation(LogicPass& p, std::string_view text) {
   line.set(8, 80, text);
   st.blockVerb = false;
   st.continuesNext = false;
-  analyseStatement(a, {.line = line});
-  queueOperationPrelude(a);
+  analyser::analyseStatement(a, {.line = line});
+  analyser::queueOperationPrelude(a);
   st.opStart = 1;
   a.calcLine.clear();
   // The operation's own indicator (COMP ... EQ-15) means what it says: the
   // polarity the statement's condition collected is no part of it.
   std::uint8_t condFlags = a.condFlags;
   a.condFlags = 0;
-  buildOperationLine(a);
+  analyser::buildOperationLine(a);
   a.condFlags = condFlags;
   if (a.opAttributes.isBlank()) p.errors.record(14);
 }

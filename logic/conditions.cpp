@@ -105,7 +105,7 @@ void buildFrom(analyser::Analyser& a, std::initializer_list<std::string_view> wo
   for (; n <= analyser::Analyser::kSlots; ++n) madeUp.slot(n).clear();
   madeUp.pos.posCond = condSlot;
   madeUp.opStart = 1;
-  buildOperationLine(made);
+  analyser::buildOperationLine(made);
   a.takeBuildResults(made);
 }
 
@@ -250,7 +250,7 @@ bool readForm(LogicPass& p, analyser::CalcLine& line) {
   line.set(analyser::calc::kHigh, keywordIndicator(p).text());
   p.queue.queue(line);
   st.opStart = k.posRead;
-  buildOperationLine(a);
+  analyser::buildOperationLine(a);
   return true;
 }
 
@@ -273,7 +273,7 @@ void lokupForm(LogicPass& p, analyser::CalcLine& line, int firstQueued) {
     p.queue.queue(line);
   }
   st.opStart = k.posLokup - 1;
-  buildOperationLine(a);
+  analyser::buildOperationLine(a);
   if (indexed && p.queue.queuedSince(firstQueued) > 0) {
     analyser::CalcLine& built = p.queue.sinceMark(firstQueued, p.queue.queuedSince(firstQueued));
     std::string arrayIndex(st.slotOrBlank(k.posLokup + 1).trimmed());
@@ -286,7 +286,7 @@ void lokupForm(LogicPass& p, analyser::CalcLine& line, int firstQueued) {
 // TESTB, TESTZ, CHAIN and relations: the operation from its first slot.
 void operationForm(LogicPass& p, int opStart) {
   p.stmt.opStart = opStart;
-  buildOperationLine(p.analyser);
+  analyser::buildOperationLine(p.analyser);
 }
 
 bool translateForm(LogicPass& p, Form form, analyser::CalcLine& line, int firstQueued) {

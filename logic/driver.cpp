@@ -65,7 +65,7 @@ bool statementRecord(LogicPass& p) {
   analyser::Analyser& a = p.analyser;
   analyser::Analysis& st = p.stmt;
   DriverState& d = p.driver;
-  analyseStatement(
+  analyser::analyseStatement(
       a, {.line = analyser::StmtLine(p.record.text()), .isContinuation = d.isContinuation});
   if (st.continuesNext && st.pos.posAndDo != 0) {
     p.errors.record(13);
@@ -239,7 +239,7 @@ recfile::RecordSteps recordSteps(LogicPass& p, std::function<bool(recfile::Recor
 }
 
 void runRecords(LogicPass& p, std::function<bool(recfile::Record&)> next) {
-  runRecords(recordSteps(p, std::move(next)));
+  recfile::runRecords(recordSteps(p, std::move(next)));
 }
 
 int runLogic() {
@@ -257,7 +257,7 @@ int runLogic(recfile::ScreenFile& screen, recfile::HaltPrompt& halt,
   LogicPass pass(screen, [&outputFile](std::string_view line) { outputFile.write(line); });
   if (setUp) setUp(pass);
   screen.writeLine("");
-  runProgram(
+  recfile::runProgram(
       files,
       [&](recfile::RunFiles& f) {
         // In this order; a failing open stops before the later files are

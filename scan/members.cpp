@@ -105,7 +105,7 @@ void prototypeDefaults(ScanState& s) {
     // on an analyser of its own, and the pass's line and flags stay.
     analyser::Analysis found;
     analyser::Analyser prototype(a, found);
-    analyseStatement(prototype, {.line = line});
+    analyser::analyseStatement(prototype, {.line = line});
     if (tokenIs(found.slot(2), "MACRO")) takeDefaults(m, found);
     return;
   }
@@ -336,10 +336,10 @@ void storeDefinitionLine(ScanState& s) {
   // own, which keeps the line as the analysis leaves it.
   analyser::Analysis found;
   analyser::Analyser body(a, found);
-  analyseStatement(body, {.line = line,
-                          .shortStart = dataLine,
-                          .isContinuation = p.continuation,
-                          .firstTokenOnly = true});
+  analyser::analyseStatement(body, {.line = line,
+                                    .shortStart = dataLine,
+                                    .isContinuation = p.continuation,
+                                    .firstTokenOnly = true});
   line = body.stmtLine;
   ++p.memberSeq;
   bool mend = tokenIs(found.slot(1), "MEND");

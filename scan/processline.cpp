@@ -87,11 +87,11 @@ void processLine(ScanState& s, bool& continuation) {
     return;
   }
 
-  analyseStatement(a, {.line = a.stmtLine,
-                       .analyseMark = mark,
-                       .shortStart = dataLine,
-                       .isContinuation = continuation,
-                       .firstTokenOnly = p.defineMode});
+  analyser::analyseStatement(a, {.line = a.stmtLine,
+                                 .analyseMark = mark,
+                                 .shortStart = dataLine,
+                                 .isContinuation = continuation,
+                                 .firstTokenOnly = p.defineMode});
   if (st.continuesNext && st.pos.posAndDo > 0) {
     s.errors.record(15);
     reportLineError(s, dataLine);

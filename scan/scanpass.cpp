@@ -18,12 +18,12 @@ ScanPass::ScanPass(recfile::ScreenFile& s, recfile::HaltPrompt& h)
           s, [this](const recfile::Record& rec) { rpgpgm.write(rec.text()); },
           [this](std::string_view key, std::string& record) {
             int status = macros.readByKey(key, record);
-            haltOnKeyedFailure(halt, status, "MACROS");
+            recfile::haltOnKeyedFailure(halt, status, "MACROS");
             return status == recfile::KeyedFile::kFound;
           },
           [this](std::string_view record, bool replace) {
-            haltOnKeyedFailure(halt, replace ? macros.rewrite(record) : macros.add(record),
-                               "MACROS");
+            recfile::haltOnKeyedFailure(halt, replace ? macros.rewrite(record) : macros.add(record),
+                                        "MACROS");
           }) {}
 
 void ScanPass::openFiles(recfile::RunFiles& files) {
@@ -31,7 +31,7 @@ void ScanPass::openFiles(recfile::RunFiles& files) {
   // so a missing SOURCE.DAT leaves an earlier RPGPGM.DAT as it was.
   source.openInput();
   files.opened([this] { source.close(); });
-  haltOnKeyedFailure(halt, macros.open("MACROS"), "MACROS");
+  recfile::haltOnKeyedFailure(halt, macros.open("MACROS"), "MACROS");
   files.opened([this] {
     if (int status = macros.close()) halt.show(status, "MACROS", recfile::AnswerSet::kEnd);
   });
@@ -55,7 +55,7 @@ recfile::RecordSteps sourceSteps(ScanState& s, std::function<bool(recfile::Recor
 }
 
 void runSource(ScanState& s, std::function<bool(recfile::Record&)> next) {
-  runRecords(sourceSteps(s, std::move(next)));
+  recfile::runRecords(sourceSteps(s, std::move(next)));
 }
 
 std::string runDateText() {

@@ -41,9 +41,9 @@ void statementStep(ScanState& s) {
   }
   bool fieldStatement = sameLeading(firstWord, "DS", 8) || sameLeading(firstWord, "DD", 8);
   if (!fieldStatement) {
-    queueOperationPrelude(a);
+    analyser::queueOperationPrelude(a);
     st.opStart = 1;
-    buildOperationLine(a);
+    analyser::buildOperationLine(a);
 
     if (a.stmtLine.get(1, 2) == "**") {  // only a data copy is recognised on a "**" line
       p.directiveFound = !a.opAttributes.isBlank() && a.opClass > 0 && tokenIs(st.slot(1), "COPY");

@@ -65,11 +65,11 @@ struct AnalyserFixture {
                bool shortStart = false, bool marked = true) {
     errors.clear();
     stmt.continuesNext = false;
-    analyseStatement(a, {.line = line,
-                         .analyseMark = marked,
-                         .shortStart = shortStart,
-                         .isContinuation = continuation,
-                         .firstTokenOnly = firstOnly});
+    analyser::analyseStatement(a, {.line = line,
+                                   .analyseMark = marked,
+                                   .shortStart = shortStart,
+                                   .isContinuation = continuation,
+                                   .firstTokenOnly = firstOnly});
   }
 
   // Builds from opStart as the analysis left it (1 for a statement of its
@@ -82,8 +82,8 @@ struct AnalyserFixture {
       a.verbCode.clear();
     else if (!a.isContinuation)
       a.verbCode.set(1, 2, stmt.verbInfo.get(2, 3));
-    buildOperationLine(a);
-    flushQueue(queue, a.calcLine);
+    analyser::buildOperationLine(a);
+    analyser::flushQueue(queue, a.calcLine);
     return written;
   }
 };

@@ -345,7 +345,7 @@ TEST_F(ProgramHalts, LoadersSkipALongLineOrEndAtIt) {
                               longLine, "    +C MEND"});
     {
       Console console(std::string(1, c.answer));
-      EXPECT_EQ(runLoader(c.mode, console.screen, console.halt), 0);
+      EXPECT_EQ(copyex::runLoader(c.mode, console.screen, console.halt), 0);
     }
     KeyedFile library;
     ASSERT_EQ(library.open("COPYO"), 0) << "COPYO left open";

@@ -47,7 +47,7 @@ class ScanHarness {
             [this](std::string_view record, bool) {
               members_[std::string(record.substr(80, 12))] = std::string(record);
             }) {
-    startRun(state_, "111423");
+    scan::startRun(state_, "111423");
   }
   ~ScanHarness() { std::fclose(console_); }
 
@@ -69,7 +69,7 @@ class ScanHarness {
   const std::map<std::string, std::string>& library() const { return members_; }
   // Runs each line as a SOURCE.DAT record and returns the records written.
   std::vector<std::string> run(const std::vector<std::string>& lines) {
-    for (const std::string& line : lines) processRecord(state_, recfile::Record(line));
+    for (const std::string& line : lines) scan::processRecord(state_, recfile::Record(line));
     return out_;
   }
   std::string console() {

@@ -131,7 +131,7 @@ struct Words {
     a.firstTokenOnly = firstOnly;
     a.isContinuation = false;
     errors.clear();
-    analyseStatement(a);
+    analyser::analyseStatement(a);
     return stmt;
   }
 };
