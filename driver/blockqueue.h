@@ -19,7 +19,7 @@
 #include <utility>
 #include <vector>
 
-namespace krv {
+namespace krv::driver {
 
 constexpr std::size_t kLineBytes = 64;
 
@@ -90,4 +90,4 @@ class alignas(kLineBytes) BlockQueue {
   bool cancelled_ = false;
 };
 
-}  // namespace krv
+}  // namespace krv::driver

@@ -9,7 +9,7 @@
 
 #include "driver/errortext.h"
 
-namespace krv {
+namespace krv::driver {
 
 // Reads the items from `from` to `to` in order, a block at a time, from the
 // file and then from memory.
@@ -348,4 +348,4 @@ void writeAll(std::FILE* out, const std::string& file, const Diagnostics& diags)
   write(block);
 }
 
-}  // namespace krv
+}  // namespace krv::driver

@@ -2,7 +2,7 @@
 
 #include "driver/recordcopy.h"
 
-namespace krv {
+namespace krv::driver {
 
 void MemoryIntermediate::write(std::string_view record, const Origin& origin) {
   text_.append(trimBlanks(record));
@@ -10,18 +10,19 @@ void MemoryIntermediate::write(std::string_view record, const Origin& origin) {
   origins_.push(origin);
 }
 
-bool MemoryIntermediate::read(Record& record, Origin& origin) {
+bool MemoryIntermediate::read(recfile::Record& record, Origin& origin) {
   if (next_ >= ends_.size()) return false;
   std::size_t start = next_ == 0 ? 0 : ends_[next_ - 1];
-  record.set(1, Record::kSize, std::string_view(text_).substr(start, ends_[next_] - start));
+  record.set(1, recfile::Record::kSize,
+             std::string_view(text_).substr(start, ends_[next_] - start));
   origin = origins_.at(next_);
   ++next_;
   return true;
 }
 
-}  // namespace krv
+}  // namespace krv::driver
 
-namespace krv {
+namespace krv::driver {
 
 void RecordPipe::write(std::string_view record, const Origin& origin) {
   writing_.text.append(trimBlanks(record));
@@ -40,7 +41,7 @@ void RecordPipe::close() {
   queue_.close();
 }
 
-bool RecordPipe::read(Record& record, Origin& origin) {
+bool RecordPipe::read(recfile::Record& record, Origin& origin) {
   while (next_ >= reading_.ends.size()) {
     if (!queue_.take(reading_)) return false;
     next_ = 0;
@@ -52,4 +53,4 @@ bool RecordPipe::read(Record& record, Origin& origin) {
   return true;
 }
 
-}  // namespace krv
+}  // namespace krv::driver

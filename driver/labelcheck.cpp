@@ -6,7 +6,7 @@
 #include "driver/errortext.h"
 #include "recfile/columns.h"
 
-namespace krv {
+namespace krv::driver {
 
 namespace {
 
@@ -28,7 +28,7 @@ LabelCheck::~LabelCheck() {
 
 LabelCheck::Key LabelCheck::Key::of(std::string_view name) {
   char bytes[16] = {};
-  std::memcpy(bytes, name.data(), std::min<std::size_t>(name.size(), 10));
+  if (!name.empty()) std::memcpy(bytes, name.data(), std::min<std::size_t>(name.size(), 10));
   Key k;
   std::memcpy(&k.head, bytes, 8);
   std::memcpy(&k.tail, bytes + 8, 8);
@@ -181,4 +181,4 @@ void LabelCheck::report(Diagnostics& diags) {
   diags.adopt(std::move(gotos));
 }
 
-}  // namespace krv
+}  // namespace krv::driver

@@ -22,7 +22,7 @@
 #include "driver/linemap.h"
 #include "driver/origin.h"
 
-namespace krv {
+namespace krv::driver {
 
 class LabelCheck {
  public:
@@ -88,4 +88,4 @@ class LabelCheck {
   bool data_ = false;
 };
 
-}  // namespace krv
+}  // namespace krv::driver

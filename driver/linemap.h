@@ -10,7 +10,7 @@
 
 #include "driver/origin.h"
 
-namespace krv {
+namespace krv::driver {
 
 class LineMap {
  public:
@@ -64,4 +64,4 @@ class OriginRuns {
   std::size_t count_ = 0;
 };
 
-}  // namespace krv
+}  // namespace krv::driver

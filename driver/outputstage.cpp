@@ -4,7 +4,7 @@
 
 #include "recfile/columns.h"
 
-namespace krv {
+namespace krv::driver {
 
 OutputStage::OutputStage(WholeFile& output, LabelCheck& labels, const Origin& current)
     : output_(output), labels_(labels), current_(current), thread_([this] { run(); }) {}
@@ -57,4 +57,4 @@ void OutputStage::run() {
   }
 }
 
-}  // namespace krv
+}  // namespace krv::driver

@@ -16,7 +16,7 @@
 #include "driver/origin.h"
 #include "driver/outputfile.h"
 
-namespace krv {
+namespace krv::driver {
 
 class OutputStage {
  public:
@@ -64,4 +64,4 @@ class OutputStage {
   std::exception_ptr fault_;
 };
 
-}  // namespace krv
+}  // namespace krv::driver

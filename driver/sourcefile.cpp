@@ -10,7 +10,7 @@
 
 #include "driver/recordcopy.h"
 
-namespace krv {
+namespace krv::driver {
 
 namespace {
 
@@ -97,7 +97,7 @@ SourceProblem SourceFile::load(const std::string& path) {
 }
 
 void SourceFile::check() {
-  Record r;
+  recfile::Record r;
   while (next(r)) {
   }
 }
@@ -128,17 +128,17 @@ bool SourceFile::badLine(std::size_t start, std::size_t stop) {
   if (length > 0 && buf_[stop - 1] == '\r') --length;
   if (std::memchr(buf_.data() + start, '\0', stop - start))
     problem_ = {line_, "not a text file (it holds a NUL byte)"};
-  else if (length > static_cast<std::size_t>(kRecordLength))
-    problem_ = {line_,
-                std::string("line longer than ") + std::to_string(kRecordLength) + " characters"};
+  else if (length > static_cast<std::size_t>(recfile::kRecordLength))
+    problem_ = {line_, std::string("line longer than ") + std::to_string(recfile::kRecordLength) +
+                           " characters"};
   return !problem_.reason.empty();
 }
 
-bool SourceFile::next(Record& record) {
+bool SourceFile::next(recfile::Record& record) {
   if (fd_ < 0 || !problem_.reason.empty()) return false;
   // A line longer than a record with its CR never fits; past that, only
   // its end (and a NUL on the way, said first) is looked for.
-  constexpr std::size_t kLongest = kRecordLength + 1;
+  constexpr std::size_t kLongest = recfile::kRecordLength + 1;
   std::size_t scanned = pos_;
   for (;;) {
     const char* lf =
@@ -156,7 +156,7 @@ bool SourceFile::next(Record& record) {
       if (buf_.size() - pos_ - length >= kRecordSlack)
         putRecord(record, line);
       else
-        record.set(1, Record::kSize, line);
+        record.set(1, recfile::Record::kSize, line);
       pos_ = lf ? stop + 1 : stop;
       return true;
     }
@@ -175,8 +175,8 @@ bool SourceFile::next(Record& record) {
       }
       if (problem_.reason.empty())
         problem_ = {line_, nul ? "not a text file (it holds a NUL byte)"
-                               : std::string("line longer than ") + std::to_string(kRecordLength) +
-                                     " characters"};
+                               : std::string("line longer than ") +
+                                     std::to_string(recfile::kRecordLength) + " characters"};
       return false;
     }
     scanned = buf_.size();
@@ -187,4 +187,4 @@ bool SourceFile::next(Record& record) {
   }
 }
 
-}  // namespace krv
+}  // namespace krv::driver

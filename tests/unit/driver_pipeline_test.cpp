@@ -19,7 +19,7 @@
 #include "driver/outputstage.h"
 #include "driver/recordcopy.h"
 
-namespace krv {
+namespace krv::driver {
 namespace {
 
 struct Numbers {
@@ -67,14 +67,14 @@ TEST(DriverPipeline, BlocksArriveInOrderAndACancelFreesTheProducer) {
 // A record is its text blank-padded to the record length, whatever the
 // length and wherever the text lies.
 TEST(DriverPipeline, RecordsAreFilledWithBlanks) {
-  std::string bytes(2 * Record::kSize + kRecordSlack, 'x');
+  std::string bytes(2 * recfile::Record::kSize + kRecordSlack, 'x');
   for (std::size_t i = 0; i < bytes.size(); ++i) bytes[i] = static_cast<char>('A' + i % 26);
   for (std::size_t from : {0, 1, 7, 15}) {
-    for (std::size_t n = 0; n <= static_cast<std::size_t>(Record::kSize); ++n) {
-      Record r;
+    for (std::size_t n = 0; n <= static_cast<std::size_t>(recfile::Record::kSize); ++n) {
+      recfile::Record r;
       r.put(1, '?');
       putRecord(r, std::string_view(bytes).substr(from, n));
-      EXPECT_EQ(r, Record(std::string_view(bytes).substr(from, n))) << from << " " << n;
+      EXPECT_EQ(r, recfile::Record(std::string_view(bytes).substr(from, n))) << from << " " << n;
     }
   }
 }
@@ -84,7 +84,7 @@ TEST(DriverPipeline, RecordsAreFilledWithBlanks) {
 TEST(DriverPipeline, RecordsCrossThePipeAsWritten) {
   const std::size_t count = 3 * RecordPipe::kBatchRecords + 5;
   auto textOf = [](std::size_t i) {
-    std::string t(i % static_cast<std::size_t>(Record::kSize + 1), ' ');
+    std::string t(i % static_cast<std::size_t>(recfile::Record::kSize + 1), ' ');
     if (!t.empty()) t.back() = static_cast<char>('a' + i % 26);
     if (t.size() > 1) t[0] = 'C';
     return t;
@@ -95,14 +95,15 @@ TEST(DriverPipeline, RecordsCrossThePipeAsWritten) {
   };
   RecordPipe pipe;
   std::thread phaseOne([&] {
-    for (std::size_t i = 0; i < count; ++i) pipe.write(Record(textOf(i)).text(), originOf(i));
+    for (std::size_t i = 0; i < count; ++i)
+      pipe.write(recfile::Record(textOf(i)).text(), originOf(i));
     pipe.close();
   });
-  Record r;
+  recfile::Record r;
   Origin at;
   std::size_t i = 0;
   for (; pipe.read(r, at); ++i) {
-    ASSERT_EQ(r, Record(textOf(i))) << i;
+    ASSERT_EQ(r, recfile::Record(textOf(i))) << i;
     Origin want = originOf(i);
     EXPECT_EQ(at.line, want.line) << i;
     EXPECT_EQ(at.member, want.member) << i;
@@ -175,4 +176,4 @@ TEST(DriverPipeline, TheOutputStageWritesAndChecksEachLineAtItsOrigin) {
 }
 
 }  // namespace
-}  // namespace krv
+}  // namespace krv::driver
