@@ -13,8 +13,10 @@ namespace krv {
 // are not examined; text pushed beyond the last column is lost.
 void EXPTAB(char* line, std::size_t n);
 
+// Most lines hold no tab: the test of the whole line, of a size known
+// here, is made in line before any call.
 inline void EXPTAB(StmtLine& line) {
-  EXPTAB(line.data(), StmtLine::kSize);
+  if (containsByte(line.data(), StmtLine::kSize, '\t')) EXPTAB(line.data(), StmtLine::kSize);
 }
 
 }  // namespace krv
