@@ -14,7 +14,7 @@
 #include "analyser/keyword.h"
 #include "analyser/vocabulary.h"
 
-namespace krv {
+namespace krv::analyser {
 namespace {
 
 constexpr int kLastTextColumn = 74;  // no token starts beyond this column
@@ -597,4 +597,4 @@ void analyseStatement(Analyser& a) {
   endProcessing(s, false);
 }
 
-}  // namespace krv
+}  // namespace krv::analyser

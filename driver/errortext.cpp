@@ -3,7 +3,7 @@
 #include <cerrno>
 #include <cstring>
 
-namespace krv {
+namespace krv::driver {
 
 namespace {
 
@@ -160,4 +160,4 @@ std::string haltReason(int haltNumber, int systemError) {
   return std::string("failure ") + std::to_string(haltNumber);
 }
 
-}  // namespace krv
+}  // namespace krv::driver

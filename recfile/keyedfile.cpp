@@ -7,7 +7,7 @@
 #include "platform/date.h"
 #include "recfile/columns.h"
 
-namespace krv {
+namespace krv::recfile {
 
 namespace {
 
@@ -371,4 +371,4 @@ std::string KeyedFile::checkIndex() {
   return open_ ? ndx_.verify() : "not open";
 }
 
-}  // namespace krv
+}  // namespace krv::recfile

@@ -35,7 +35,7 @@
 #include "recfile/keyedlayout.h"
 #include "recfile/ndx.h"
 
-namespace krv {
+namespace krv::recfile {
 
 // Counters for the benchmark.
 struct KeyedStats {
@@ -119,4 +119,4 @@ class KeyedFile {
   std::uint64_t lookupPages_ = 0;  // index pages they looked at
 };
 
-}  // namespace krv
+}  // namespace krv::recfile

@@ -10,7 +10,7 @@
 #include <cerrno>
 #include <cstring>
 
-namespace krv {
+namespace krv::recfile {
 
 namespace {
 
@@ -286,4 +286,4 @@ void LineFile::close() {
   end_ = 0;
 }
 
-}  // namespace krv
+}  // namespace krv::recfile

@@ -7,7 +7,7 @@
 
 #include "analyser/calcline.h"
 
-namespace krv {
+namespace krv::scan {
 
 // Expands the tabs of the n characters at `line` in place. Trailing blanks
 // are not examined; text pushed beyond the last column is lost.
@@ -15,8 +15,9 @@ void EXPTAB(char* line, std::size_t n);
 
 // Most lines hold no tab: the test of the whole line, of a size known
 // here, is made in line before any call.
-inline void EXPTAB(StmtLine& line) {
-  if (containsByte(line.data(), StmtLine::kSize, '\t')) EXPTAB(line.data(), StmtLine::kSize);
+inline void EXPTAB(analyser::StmtLine& line) {
+  if (containsByte(line.data(), analyser::StmtLine::kSize, '\t'))
+    EXPTAB(line.data(), analyser::StmtLine::kSize);
 }
 
-}  // namespace krv
+}  // namespace krv::scan

@@ -13,8 +13,9 @@ namespace krv::testing {
 
 // A statement record: "+" in column 5, the form type in column 6 and the
 // text from column 8 (from column 3 with shortStart).
-inline StmtLine statementRecord(std::string_view text, char form = 'C', bool shortStart = false) {
-  StmtLine line;
+inline analyser::StmtLine statementRecord(std::string_view text, char form = 'C',
+                                          bool shortStart = false) {
+  analyser::StmtLine line;
   if (shortStart) {
     line.set(1, 2, "**");
     line.write(3, text);
@@ -33,7 +34,7 @@ inline std::string trimRight(std::string_view s) {
 
 // The non-blank fields of a calculation line, e.g. "f1[B] op[ADD] f2[A] res[B]";
 // each field keeps its leading blanks, so a misplaced column shows.
-inline std::string describe(const CalcLine& line) {
+inline std::string describe(const analyser::CalcLine& line) {
   struct Field {
     const char* name;
     int from, to;
@@ -52,22 +53,23 @@ inline std::string describe(const CalcLine& line) {
 }
 
 struct AnalyserFixture {
-  ErrorSlot errors;
+  analyser::ErrorSlot errors;
   std::vector<std::string> written;  // lines handed to the line writer, described
-  LineQueue queue{errors, [this](CalcLine& line) { written.push_back(describe(line)); }};
-  Analysis stmt;
-  Analyser a{errors, queue, stmt};
+  analyser::LineQueue queue{
+      errors, [this](analyser::CalcLine& line) { written.push_back(describe(line)); }};
+  analyser::Analysis stmt;
+  analyser::Analyser a{errors, queue, stmt};
 
   // Analyses one statement as a pass would: inputs set, error cleared.
-  void analyse(const StmtLine& line, bool continuation = false, bool firstOnly = false,
+  void analyse(const analyser::StmtLine& line, bool continuation = false, bool firstOnly = false,
                bool shortStart = false, bool marked = true) {
     errors.clear();
     stmt.continuesNext = false;
-    analyseStatement(a, {.line = line,
-                         .analyseMark = marked,
-                         .shortStart = shortStart,
-                         .isContinuation = continuation,
-                         .firstTokenOnly = firstOnly});
+    analyser::analyseStatement(a, {.line = line,
+                                   .analyseMark = marked,
+                                   .shortStart = shortStart,
+                                   .isContinuation = continuation,
+                                   .firstTokenOnly = firstOnly});
   }
 
   // Builds from opStart as the analysis left it (1 for a statement of its
@@ -80,8 +82,8 @@ struct AnalyserFixture {
       a.verbCode.clear();
     else if (!a.isContinuation)
       a.verbCode.set(1, 2, stmt.verbInfo.get(2, 3));
-    buildOperationLine(a);
-    flushQueue(queue, a.calcLine);
+    analyser::buildOperationLine(a);
+    analyser::flushQueue(queue, a.calcLine);
     return written;
   }
 };

@@ -19,7 +19,7 @@
 #include "scan/exptab.h"
 #include "scan/scanpass.h"
 
-namespace krv {
+namespace krv::scan {
 namespace {
 
 namespace fs = std::filesystem;
@@ -119,19 +119,19 @@ std::string randomFile(std::mt19937& rng) {
 // The words of a line as the analyser cuts them: the whole statement, or
 // only the first word as a definition body line is read.
 struct Words {
-  ErrorSlot errors;
-  LineQueue queue{errors, [](CalcLine&) {}};
-  Analysis stmt;
-  Analyser a{errors, queue, stmt};
+  analyser::ErrorSlot errors;
+  analyser::LineQueue queue{errors, [](analyser::CalcLine&) {}};
+  analyser::Analysis stmt;
+  analyser::Analyser a{errors, queue, stmt};
 
-  const Analysis& of(const StmtLine& line, bool firstOnly) {
+  const analyser::Analysis& of(const analyser::StmtLine& line, bool firstOnly) {
     a.stmtLine = line;
     a.analyseMark = true;
     a.shortStart = line.get(1, 2) == "**";
     a.firstTokenOnly = firstOnly;
     a.isContinuation = false;
     errors.clear();
-    analyseStatement(a);
+    analyser::analyseStatement(a);
     return stmt;
   }
 };
@@ -156,7 +156,7 @@ long leastRecords(const std::string& bytes) {
     std::string line = bytes.substr(at, end - at);
     at = end + 2;
     if (line.size() > 256) break;
-    StmtLine stmt(line);
+    analyser::StmtLine stmt(line);
     EXPTAB(stmt);
     bool dataLine = stmt.get(1, 2) == "**";
     if (defining) {
@@ -209,7 +209,7 @@ TEST_F(ScanFuzz, ArbitrarySourceFilesEndCleanlyAndLoseNoLine) {
       // A library whose members calls in the source expand: FOO calls
       // itself (error 20 one level down), TAB has references of both kinds
       // in every place, a nested call and a data part.
-      KeyedFile library;
+      recfile::KeyedFile library;
       ASSERT_EQ(library.create("MACROS"), 0);
       const char* const members[][2] = {
           {"FOO     0001", "    +C FOO M"},
@@ -235,8 +235,8 @@ TEST_F(ScanFuzz, ArbitrarySourceFilesEndCleanlyAndLoseNoLine) {
     std::ofstream("SOURCE.DAT", std::ios::binary) << bytes;
     std::FILE* console = std::tmpfile();
     {
-      ScreenFile screen(fileno(console));
-      HaltPrompt halt(screen, [] { return std::optional<unsigned char>(); });
+      recfile::ScreenFile screen(fileno(console));
+      recfile::HaltPrompt halt(screen, [] { return std::optional<unsigned char>(); });
       EXPECT_EQ(runScan(screen, halt), 0);
     }
     std::fclose(console);
@@ -248,4 +248,4 @@ TEST_F(ScanFuzz, ArbitrarySourceFilesEndCleanlyAndLoseNoLine) {
 }
 
 }  // namespace
-}  // namespace krv
+}  // namespace krv::scan
