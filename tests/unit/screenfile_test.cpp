@@ -6,7 +6,7 @@
 #include <cstdio>
 #include <string>
 
-namespace krv {
+namespace krv::recfile {
 namespace {
 
 // The console bytes written to a file: every progress line ended by CR,
@@ -46,4 +46,4 @@ TEST(ScreenFile, ProgressAndLinesKeepTheirBytesAcrossFlushes) {
 }
 
 }  // namespace
-}  // namespace krv
+}  // namespace krv::recfile
