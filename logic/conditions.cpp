@@ -93,20 +93,20 @@ void placeFirstOperation(LogicPass& p) {
 }
 
 // Builds one operation line from a token list made here. It is built by an
-// analyser of its own (a copy of the statement's, sharing its error slot and
-// line queue), so the statement's tokens and keyword positions stay as the
-// analysis left them; the builder's results are taken back.
-void buildFrom(Analyser& a, std::initializer_list<std::string_view> words, int condSlot) {
+// analyser of its own (made from the statement's, sharing its error slot,
+// line queue and build results), so the statement's tokens and keyword
+// positions stay as the analysis left them while the line, the attributes
+// and the conditioning texts go to the pass's BuildResult as for any build.
+// The made-up line carries no comment, and the statement's comment goes
+// with none of its lines.
+void buildFrom(LogicPass& p, std::initializer_list<std::string_view> words, int condSlot) {
   Analysis madeUp;
-  Analyser made(a, madeUp);
-  madeUp.pos = KeywordPositions{};
+  Analyser made(p.analyser, madeUp);
   int n = 1;
   for (std::string_view w : words) madeUp.slot(n++) = Token(w);
-  for (; n <= Analyser::kSlots; ++n) madeUp.slot(n).clear();
   madeUp.pos.posCond = condSlot;
-  madeUp.opStart = 1;
-  buildOperationLine(made);
-  a.takeBuildResults(made);
+  buildOperationLine(made, 1);
+  p.stmt.commentText.clear();
 }
 
 // A record that continues a condition of tests is made only when the
@@ -130,9 +130,8 @@ struct Guard {
 };
 
 void guardContinuation(LogicPass& p, const Guard& g, bool read, int firstQueued) {
-  Analyser& a = p.analyser;
   LineQueue& q = p.queue;
-  bool on = a.trueCondText.at(1) != 'N';
+  bool on = p.build.trueCondText.at(1) != 'N';
   Columns<2> scratch = p.blocks.workIndicator2;
   int produced = q.queuedSince(firstQueued);
   // A READ made under its own indicator off is safe from its SETOF.
@@ -164,7 +163,7 @@ void guardContinuation(LogicPass& p, const Guard& g, bool read, int firstQueued)
   CalcLine known;
   known.set(calc::kIndicators, joinText(" ", scratch.text()));
   known.set(calc::kOperation, answer == on ? "SETON" : "SETOF");
-  known.set(calc::kHigh, a.trueCondText.get(2, 3));
+  known.set(calc::kHigh, p.build.trueCondText.get(2, 3));
   q.queue(known);
 }
 
@@ -182,39 +181,36 @@ int conditionStart(const LogicPass& p) {
 // translation at once.
 
 void indicatorCondition(LogicPass& p, CalcLine& line) {
-  Analyser& a = p.analyser;
   Analysis& st = p.stmt;
   const KeywordPositions& k = st.pos;
   Columns<9> text = indicatorText(st.slot(k.posIndCond));
-  a.trueCondText = text;
-  a.falseCondText = toggled(text);
+  p.build.trueCondText = text;
+  p.build.falseCondText = toggled(text);
   if (!text.isBlank(4, 9)) p.cond.compound = true;
-  if (k.posAnd != 0) a.condFlags |= cond::kAndFollows;
+  if (k.posAnd != 0) p.build.condFlags |= condflag::kAndFollows;
   line.set(calc::kIndicators, text.text());
   p.queue.queue(line);
-  a.indicatorPlaced = true;
+  p.build.indicatorPlaced = true;
 }
 
 // FIRST-nn: true while the indicator is still off; the branch sets it on.
 void firstIndicatorForm(LogicPass& p, CalcLine& line) {
-  Analyser& a = p.analyser;
   Analysis& st = p.stmt;
   const KeywordPositions& k = st.pos;
   if (p.driver.isContinuation) p.errors.record(47);
   if (st.continuesNext) p.errors.record(48);
   std::string_view indicator = st.slot(k.posFirst).get(1, 2);
-  a.trueCondText = Columns<9>(joinText("N", indicator));
-  a.falseCondText = toggled(a.trueCondText);
-  if (k.posAnd != 0) a.condFlags |= cond::kAndFollows;
-  line.set(calc::kIndicators, a.trueCondText.text());
+  p.build.trueCondText = Columns<9>(joinText("N", indicator));
+  p.build.falseCondText = toggled(p.build.trueCondText);
+  if (k.posAnd != 0) p.build.condFlags |= condflag::kAndFollows;
+  line.set(calc::kIndicators, p.build.trueCondText.text());
   p.queue.queue(line);
-  a.indicatorPlaced = true;
+  p.build.indicatorPlaced = true;
   p.cond.firstOperation = Columns<80>(joinText("SETON ", indicator));
 }
 
 // FIRST-n or FIRST-CYCLE: a bit of the field #FIRST, tested and then flipped.
 bool firstBitForm(LogicPass& p) {
-  Analyser& a = p.analyser;
   Analysis& st = p.stmt;
   const KeywordPositions& k = st.pos;
   if (p.driver.isContinuation) p.errors.record(47);
@@ -229,8 +225,8 @@ bool firstBitForm(LogicPass& p) {
   // A blank field starts with bit 2 on: that bit is tested ON and cleared.
   std::string literal = std::string("'") + bit + "'";
   bool bitTwo = bit == '2';
-  buildFrom(a, {"TESTB", literal, "#FIRST", bitTwo ? "ON" : "OFF"}, 4);
-  if (k.posAnd != 0) a.condFlags |= cond::kAndFollows;
+  buildFrom(p, {"TESTB", literal, "#FIRST", bitTwo ? "ON" : "OFF"}, 4);
+  if (k.posAnd != 0) p.build.condFlags |= condflag::kAndFollows;
   std::string operation = std::string(bitTwo ? "BITOF " : "BITON ") + literal + " #FIRST 1";
   p.cond.firstOperation = Columns<80>(operation);
   return true;
@@ -249,8 +245,7 @@ bool readForm(LogicPass& p, CalcLine& line) {
   line.set(calc::kOperation, "SETOF");
   line.set(calc::kHigh, keywordIndicator(p).text());
   p.queue.queue(line);
-  st.opStart = k.posRead;
-  buildOperationLine(a);
+  buildOperationLine(a, k.posRead);
   return true;
 }
 
@@ -272,8 +267,7 @@ void lokupForm(LogicPass& p, CalcLine& line, int firstQueued) {
     line.set(calc::kResult, st.slotOrBlank(k.posUsing).get(1, 6));
     p.queue.queue(line);
   }
-  st.opStart = k.posLokup - 1;
-  buildOperationLine(a);
+  buildOperationLine(a, k.posLokup - 1);
   if (indexed && p.queue.queuedSince(firstQueued) > 0) {
     CalcLine& built = p.queue.sinceMark(firstQueued, p.queue.queuedSince(firstQueued));
     std::string arrayIndex(st.slotOrBlank(k.posLokup + 1).trimmed());
@@ -285,8 +279,7 @@ void lokupForm(LogicPass& p, CalcLine& line, int firstQueued) {
 
 // TESTB, TESTZ, CHAIN and relations: the operation from its first slot.
 void operationForm(LogicPass& p, int opStart) {
-  p.stmt.opStart = opStart;
-  buildOperationLine(p.analyser);
+  buildOperationLine(p.analyser, opStart);
 }
 
 bool translateForm(LogicPass& p, Form form, CalcLine& line, int firstQueued) {
@@ -331,14 +324,13 @@ bool conditionIsIndicator(const LogicPass& p) {
 }
 
 void translateCondition(LogicPass& p, std::string_view comment) {
-  Analyser& a = p.analyser;
   Analysis& st = p.stmt;
-  CalcLine& line = a.calcLine;
+  CalcLine& line = p.build.calcLine;
   CondMode mode = p.cond.mode;
   p.cond.mode = CondMode::kQueue;
   int firstQueued = p.queue.mark();
   bool continuation = p.driver.isContinuation;
-  std::uint8_t previous = a.condFlags;
+  std::uint8_t previous = p.build.condFlags;
 
   Form form = chooseForm(p);
   bool indicatorForm = form == Form::kIndicator || form == Form::kFirstIndicator;
@@ -348,29 +340,31 @@ void translateCondition(LogicPass& p, std::string_view comment) {
   Guard guard;
   if (continuation) {
     bool previousIndicator = (previous & cond::kIndicator) != 0;
-    bool previousAnd = (previous & cond::kAndFollows) != 0;
+    bool previousAnd = (previous & condflag::kAndFollows) != 0;
     if (form != Form::kNone && previousIndicator != indicatorForm) p.errors.record(51);
     if (previousIndicator) {
       line.set(7, 8, previousAnd ? "AN" : "OR");
     } else {
-      line.set(calc::kIndicators, previousAnd ? a.trueCondText.text() : a.falseCondText.text());
-      guard = {true, previousAnd, a.trueCondText.at(1) != 'N', Columns<9>(line.get(9, 17))};
+      line.set(calc::kIndicators,
+               previousAnd ? p.build.trueCondText.text() : p.build.falseCondText.text());
+      guard = {true, previousAnd, p.build.trueCondText.at(1) != 'N', Columns<9>(line.get(9, 17))};
     }
     line.set(calc::kComment, previousAnd ? "AND" : "OR");
   }
-  a.condFlags &= static_cast<std::uint8_t>(~(cond::kAndFollows | cond::kIndicator));
-  if (indicatorForm) a.condFlags |= cond::kIndicator;
+  p.build.condFlags &= static_cast<std::uint8_t>(~(condflag::kAndFollows | cond::kIndicator));
+  if (indicatorForm) p.build.condFlags |= cond::kIndicator;
   p.cond.indicator = indicatorForm;
   p.cond.compound = continuation;
 
   if (!translateForm(p, form, line, firstQueued)) return;
   // In select mode the SELECT reports a missing operation itself (31).
-  if (!indicatorForm && a.opAttributes.isBlank() && mode != CondMode::kSelect) p.errors.record(50);
+  if (!indicatorForm && p.build.opAttributes.isBlank() && mode != CondMode::kSelect)
+    p.errors.record(50);
   if (guard.needed && !indicatorForm) {
     guardContinuation(p, guard, form == Form::kRead, firstQueued);
     // The guard's lines are written at once, so that the branch lines after
     // them find room in the queue.
-    if (mode == CondMode::kQueue && !p.errors.errorSet) p.queue.flush(a.calcLine);
+    if (mode == CondMode::kQueue && !p.errors.errorSet) p.queue.flush(p.build.calcLine);
   }
   placeFirstOperation(p);
 
@@ -392,7 +386,7 @@ void translateCondition(LogicPass& p, std::string_view comment) {
       if (p.cond.compound) flag |= stored::kCompound;
       if (indicatorForm) flag |= stored::kIndicator;
       stored.put(6, static_cast<char>(flag));
-      stored.set(calc::kComment, a.trueCondText.text());
+      stored.set(calc::kComment, p.build.trueCondText.text());
       b.condLineTable[static_cast<std::size_t>(b.nextCondLine)] = stored;
       ++b.nextCondLine;
     }
@@ -403,7 +397,6 @@ void translateCondition(LogicPass& p, std::string_view comment) {
 }
 
 bool reemitCondition(LogicPass& p, int first, int overrunError) {
-  Analyser& a = p.analyser;
   BlockState& b = p.blocks;
   int n = first;
   for (;;) {
@@ -413,15 +406,15 @@ bool reemitCondition(LogicPass& p, int first, int overrunError) {
     }
     CalcLine line = b.condLineTable[static_cast<std::size_t>(n)];
     auto flag = static_cast<unsigned char>(line.at(6));
-    a.trueCondText = Columns<9>(line.get(60, 68));
-    a.falseCondText = toggled(a.trueCondText);
+    p.build.trueCondText = Columns<9>(line.get(60, 68));
+    p.build.falseCondText = toggled(p.build.trueCondText);
     line.put(6, 'C');
     line.blank(calc::kComment);
     makeQueueRoom(p);
     // The line stays the work line, so a compound GOTO after it copies the
     // columns of this condition and not those of an earlier one.
-    a.calcLine = line;
-    p.queue.queue(a.calcLine);
+    p.build.calcLine = line;
+    p.queue.queue(p.build.calcLine);
     if ((flag & stored::kContinues) == 0) {
       p.cond.compound = (flag & stored::kCompound) != 0;
       p.cond.indicator = (flag & stored::kIndicator) != 0;
@@ -434,7 +427,7 @@ bool reemitCondition(LogicPass& p, int first, int overrunError) {
 
 void makeQueueRoom(LogicPass& p) {
   if (p.queue.count() >= LineQueue::kSize - 3 && !p.errors.errorSet)
-    p.queue.flush(p.analyser.calcLine);
+    p.queue.flush(p.build.calcLine);
 }
 
 }  // namespace krv

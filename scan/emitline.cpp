@@ -61,7 +61,7 @@ void applyControlLevelRule(LineState& l, const CalcLine& c) {
 }
 
 void finalWrite(ScanState& s) {
-  StmtLine& line = s.analyser.stmtLine;
+  StmtLine& line = s.stmtLine;
   expandPendingGroup(s);
   substitutePgmIdAndDate(line.data(), StmtLine::kSize, 7, s.lines);
   s.writeSource(line);
@@ -74,7 +74,7 @@ void emitGenerated(ScanState& s, CalcLine& c) {
 }
 
 void emitOrdinary(ScanState& s) {
-  StmtLine& line = s.analyser.stmtLine;
+  StmtLine& line = s.stmtLine;
   LineState& l = s.lines;
   if (line.at(7) == kCommentMark) {  // the user's text: nothing is set or completed
     finalWrite(s);

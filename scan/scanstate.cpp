@@ -13,7 +13,7 @@ RecordKind recordKind(const StmtLine& line) {
 
 ScanState::ScanState(ScreenFile& console, RecordSink sink, MemberReader reader, MemberWriter writer)
     : queue(errors, [this](CalcLine& line) { emitLine(*this, line); }),
-      analyser(errors, queue, stmt),
+      analyser(errors, queue, stmt, build),
       screen(console),
       writeRecord(std::move(sink)),
       readMember(std::move(reader)),

@@ -72,8 +72,11 @@ struct ScanState {
 
   ErrorSlot errors;             // the first error of the current line
   LineQueue queue;              // generated lines waiting for emitLine
+  StmtLine stmtLine;            // the line being processed: a SOURCE.DAT record, a member
+                                // line or a made-up call; after its analysis, as analysed
   Analysis stmt;                // what the analysis found in the current line
-  Analyser analyser;            // stmtLine, calcLine and the analyser's flags
+  BuildResult build;            // the line the builder made, its attributes and condition
+  Analyser analyser;            // the analyser's settings
   PassState pass;               // the driver's flags
   LineState lines;              // what the pass-through fix-ups remember
   DirectiveState directives;    // saved indicators and the field statements' numbers

@@ -122,16 +122,13 @@ struct Words {
   ErrorSlot errors;
   LineQueue queue{errors, [](CalcLine&) {}};
   Analysis stmt;
-  Analyser a{errors, queue, stmt};
+  BuildResult built;
+  Analyser a{errors, queue, stmt, built};
 
   const Analysis& of(const StmtLine& line, bool firstOnly) {
-    a.stmtLine = line;
-    a.analyseMark = true;
-    a.shortStart = line.get(1, 2) == "**";
-    a.firstTokenOnly = firstOnly;
-    a.isContinuation = false;
     errors.clear();
-    analyseStatement(a);
+    analyseStatement(
+        a, {.line = line, .shortStart = line.get(1, 2) == "**", .firstTokenOnly = firstOnly});
     return stmt;
   }
 };
