@@ -3,7 +3,7 @@
 #include <cstdio>
 #include <cstdlib>
 
-namespace krv {
+namespace krv::analyser {
 namespace {
 
 std::string trimmed(std::string_view text) {
@@ -78,4 +78,4 @@ std::string Analyser::dump() const {
   return text;
 }
 
-}  // namespace krv
+}  // namespace krv::analyser

@@ -18,7 +18,7 @@
 #include "analyser/linequeue.h"
 #include "recfile/columns.h"
 
-namespace krv {
+namespace krv::analyser {
 
 using Token = Columns<10>;  // one token slot: left-justified, blank-padded
 
@@ -206,4 +206,4 @@ void queueOperationPrelude(Analyser& a);
 // of calcLine.
 void applyLengthToken(Analyser& a);
 
-}  // namespace krv
+}  // namespace krv::analyser

@@ -4,7 +4,7 @@
 
 #include "recfile/columns.h"
 
-namespace krv {
+namespace krv::analyser {
 
 using CalcLine = Columns<74>;  // a generated calculation line, columns 1-74
 using StmtLine = Columns<80>;  // a statement record, columns 1-80
@@ -39,4 +39,4 @@ constexpr Range kText{8, 74};  // free-form statement text
 constexpr Range kProgramId{75, 80};
 }  // namespace stmt
 
-}  // namespace krv
+}  // namespace krv::analyser

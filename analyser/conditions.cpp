@@ -6,7 +6,7 @@
 #include "analyser/analyser.h"
 #include "analyser/vocabulary.h"
 
-namespace krv {
+namespace krv::analyser {
 namespace {
 
 constexpr int kRelationSlot = 14;                          // scratch slot for the relation word
@@ -113,4 +113,4 @@ void setConditionIndicators(Analyser& a, int kind) {
   if (!mayContinue && a.out.continuesNext) a.errors.record(9);
 }
 
-}  // namespace krv
+}  // namespace krv::analyser

@@ -2,7 +2,7 @@
 
 #include <string>
 
-namespace krv {
+namespace krv::analyser {
 namespace {
 
 namespace layout {
@@ -59,4 +59,4 @@ ErrorLine errorLine(char variant, int phase, int errorNumber, std::string_view r
   return e;
 }
 
-}  // namespace krv
+}  // namespace krv::analyser

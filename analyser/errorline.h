@@ -16,7 +16,7 @@
 
 #include "recfile/columns.h"
 
-namespace krv {
+namespace krv::analyser {
 
 using ErrorLine = Columns<80>;
 
@@ -25,4 +25,4 @@ using ErrorLine = Columns<80>;
 ErrorLine errorLine(char variant, int phase, int errorNumber, std::string_view recordNumber,
                     std::string_view controlLevel);
 
-}  // namespace krv
+}  // namespace krv::analyser

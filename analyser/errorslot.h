@@ -3,7 +3,7 @@
 // the line queue and the pass's own steps all record into it.
 #pragma once
 
-namespace krv {
+namespace krv::analyser {
 
 struct ErrorSlot {
   bool errorSet = false;  // an error has been recorded for the current line
@@ -22,4 +22,4 @@ struct ErrorSlot {
   }
 };
 
-}  // namespace krv
+}  // namespace krv::analyser

@@ -12,7 +12,7 @@
 #include <cstring>
 #include <string_view>
 
-namespace krv {
+namespace krv::analyser {
 
 using PackedWord = std::uint64_t;
 
@@ -68,4 +68,4 @@ inline PackedWord padded8(const char* p, std::size_t n) {
   return (head8(p) & keep) | (key8("") & ~keep);
 }
 
-}  // namespace krv
+}  // namespace krv::analyser

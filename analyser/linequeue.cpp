@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cstdlib>
 
-namespace krv {
+namespace krv::analyser {
 namespace {
 
 // The capacity that the queue's storage can honour.
@@ -102,4 +102,4 @@ void LineQueue::flush(CalcLine& calcLine) {
   flushQueue(*this, calcLine);
 }
 
-}  // namespace krv
+}  // namespace krv::analyser

@@ -9,7 +9,7 @@
 #include "analyser/calcline.h"
 #include "analyser/errorslot.h"
 
-namespace krv {
+namespace krv::analyser {
 
 // The pass's line writer: called once per flushed line with that line,
 // which it writes (and may complete in place; the queue drops it after).
@@ -73,4 +73,4 @@ void queueLine(LineQueue& q, const CalcLine& calcLine);
 // without writing. Leaves queueMode 0.
 void flushQueue(LineQueue& q, CalcLine& calcLine);
 
-}  // namespace krv
+}  // namespace krv::analyser

@@ -6,7 +6,7 @@
 #include "analyser/analyser.h"
 #include "analyser/vocabulary.h"
 
-namespace krv {
+namespace krv::analyser {
 namespace {
 
 constexpr int kFirstIndicatorColumn = 54;
@@ -244,4 +244,4 @@ void applyLengthToken(Analyser& a) {
     line.set(calc::kLength, t.get(1, 3));
 }
 
-}  // namespace krv
+}  // namespace krv::analyser

@@ -7,7 +7,7 @@
 
 #include "analyser/analyser.h"
 
-namespace krv {
+namespace krv::analyser {
 namespace {
 
 // READ file EOF-nn: the end-of-file indicator is set off before the READ.
@@ -54,4 +54,4 @@ void queueOperationPrelude(Analyser& a) {
   }
 }
 
-}  // namespace krv
+}  // namespace krv::analyser

@@ -14,7 +14,7 @@
 #include "analyser/keyword.h"
 #include "analyser/vocabulary.h"
 
-namespace krv {
+namespace krv::analyser {
 namespace {
 
 constexpr int kLastTextColumn = 74;  // no token starts beyond this column
@@ -599,4 +599,4 @@ void analyseStatement(Analyser& a, const StatementInput& in) {
   endProcessing(s, false);
 }
 
-}  // namespace krv
+}  // namespace krv::analyser

@@ -7,7 +7,7 @@
 
 #include "analyser/keyword.h"
 
-namespace krv {
+namespace krv::analyser {
 namespace vocabulary {
 namespace {
 
@@ -340,30 +340,31 @@ bool isSeparatorRow(std::string_view row) {
 
 }  // namespace vocabulary
 
-using namespace vocabulary;
-
 bool LOOKID(std::string_view word, Columns<6>& result) {
-  std::size_t row = findKey(kBlockVerbKeys, kBlockVerbIndex, 0, kBlockVerbRows, word, 7);
-  return answer(row, kBlockVerbs, 7, result);
+  std::size_t row = findKey(vocabulary::kBlockVerbKeys, vocabulary::kBlockVerbIndex, 0,
+                            vocabulary::kBlockVerbRows, word, 7);
+  return vocabulary::answer(row, vocabulary::kBlockVerbs, 7, result);
 }
 
 bool LOOKVB(std::string_view word, Columns<9>& result) {
-  std::size_t row = findKey(kOperationKeys, kOperationIndex, 0, kOperationRun1Rows, word, 7);
-  return answer(row, kOperations, 7, result);
+  std::size_t row = findKey(vocabulary::kOperationKeys, vocabulary::kOperationIndex, 0,
+                            vocabulary::kOperationRun1Rows, word, 7);
+  return vocabulary::answer(row, vocabulary::kOperations, 7, result);
 }
 
 bool LOOKV2(std::string_view word, Columns<9>& result) {
-  std::size_t row =
-      findKey(kOperationKeys, kOperationIndex, kOperationRun1Rows, kOperationRows, word, 7);
-  return answer(row, kOperations, 7, result);
+  std::size_t row = findKey(vocabulary::kOperationKeys, vocabulary::kOperationIndex,
+                            vocabulary::kOperationRun1Rows, vocabulary::kOperationRows, word, 7);
+  return vocabulary::answer(row, vocabulary::kOperations, 7, result);
 }
 
 bool LOOKCN(std::string_view kindCode, std::string_view word, Columns<6>& result) {
-  return answer(findCondition(kindCode, word), kConditions, 5, result);
+  return vocabulary::answer(vocabulary::findCondition(kindCode, word), vocabulary::kConditions, 5,
+                            result);
 }
 
 bool LOOKCN(std::string_view kindCode, std::string_view word) {
-  return findCondition(kindCode, word) != kNone;
+  return vocabulary::findCondition(kindCode, word) != vocabulary::kNone;
 }
 
-}  // namespace krv
+}  // namespace krv::analyser

@@ -8,7 +8,7 @@
 
 #include "recfile/columns.h"
 
-namespace krv {
+namespace krv::analyser {
 
 // Each lookup tells whether a row matched and writes the characters that
 // follow the key in that row into `result`, all blank when none matched.
@@ -44,4 +44,4 @@ const std::array<std::string_view, kConditionRows>& conditionTable();
 bool isSeparatorRow(std::string_view row);
 }  // namespace vocabulary
 
-}  // namespace krv
+}  // namespace krv::analyser

@@ -7,9 +7,8 @@
 
 #include "analyser/analyser.h"
 
+namespace krv::analyser {
 namespace {
-
-using namespace krv;
 
 const char* const kStatements[] = {
     "IF A EQ B",
@@ -66,5 +65,6 @@ void BM_AnalyseAndBuild(benchmark::State& state) {
 BENCHMARK(BM_AnalyseAndBuild);
 
 }  // namespace
+}  // namespace krv::analyser
 
 BENCHMARK_MAIN();

@@ -41,7 +41,7 @@ std::string memberName(unsigned n) {
 }
 
 int check(int status, const char* what) {
-  if (status != 0 && status != krv::KeyedFile::kNotFound) {
+  if (status != 0 && status != krv::recfile::KeyedFile::kNotFound) {
     std::fprintf(stderr, "keyed_bench: %s failed with %04d\n", what, status);
     std::exit(1);
   }
@@ -66,7 +66,7 @@ int main(int argc, char** argv) {
     for (unsigned i = 0; i < members; i += 20) std::swap(names[i], names[rng() % members]);
   }
 
-  krv::KeyedFile lib;
+  krv::recfile::KeyedFile lib;
   auto t0 = std::chrono::steady_clock::now();
   check(lib.create("BENCH"), "create");
   krv::Columns<96> rec;
@@ -84,17 +84,17 @@ int main(int argc, char** argv) {
   double load = seconds(t0);
 
   check(lib.open("BENCH"), "open");
-  krv::KeyedStats before = lib.stats();
+  krv::recfile::KeyedStats before = lib.stats();
   std::string out;
   unsigned found = 0;
   auto t1 = std::chrono::steady_clock::now();
   for (unsigned i = 0; i < lookups; ++i) {
     std::string key = memberName(static_cast<unsigned>(rng() % members)) +
                       krv::digitField(rng() % (linesPerMember + 1) + 1, 4);
-    if (check(lib.readByKey(key, out), "readByKey") == krv::KeyedFile::kFound) ++found;
+    if (check(lib.readByKey(key, out), "readByKey") == krv::recfile::KeyedFile::kFound) ++found;
   }
   double look = seconds(t1);
-  krv::KeyedStats after = lib.stats();
+  krv::recfile::KeyedStats after = lib.stats();
   check(lib.close(), "close");
 
   // An update pass as copyex makes it: every line read by key and rewritten.

@@ -6,14 +6,29 @@
 #   share/doc/krv/            README, the manual, the behaviour notes, the examples
 include(GNUInstallDirs)
 
+# Man pages are installed compressed, as the system's own are: gzip -9n
+# keeps no name or time stamp, so a page compresses to the same bytes on
+# every build.
+find_program(KRV_GZIP gzip REQUIRED)
+set(KRV_MAN_PAGES)
+function(krv_man_page page section)
+  set(out ${CMAKE_BINARY_DIR}/man/${page}.${section}.gz)
+  set(in ${CMAKE_SOURCE_DIR}/docs/man/${page}.${section})
+  add_custom_command(OUTPUT ${out}
+    COMMAND ${CMAKE_COMMAND} -E make_directory ${CMAKE_BINARY_DIR}/man
+    COMMAND ${KRV_GZIP} -9nc ${in} > ${out}
+    DEPENDS ${in} VERBATIM)
+  set(KRV_MAN_PAGES ${KRV_MAN_PAGES} ${out} PARENT_SCOPE)
+  install(FILES ${out} DESTINATION ${CMAKE_INSTALL_MANDIR}/man${section})
+endfunction()
+
 set(KRV_PROGRAMS krvscan krvlogic krv copyex copyexs WHAT viewer)
 foreach(prog ${KRV_PROGRAMS})
-  if(TARGET ${prog})
-    install(TARGETS ${prog} RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
-    install(FILES ${CMAKE_SOURCE_DIR}/docs/man/${prog}.1 DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
-  endif()
+  install(TARGETS ${prog} RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+  krv_man_page(${prog} 1)
 endforeach()
-install(FILES ${CMAKE_SOURCE_DIR}/docs/man/krv.7 DESTINATION ${CMAKE_INSTALL_MANDIR}/man7)
+krv_man_page(krv 7)
+add_custom_target(krv_man ALL DEPENDS ${KRV_MAN_PAGES})
 install(FILES ${CMAKE_SOURCE_DIR}/tools/what.sh DESTINATION ${CMAKE_INSTALL_DATADIR}/krv)
 
 set(KRV_DOCDIR ${CMAKE_INSTALL_DATADIR}/doc/krv)

@@ -12,5 +12,5 @@ constexpr krv::platform::ProgramUsage kUsage = {
 
 int main(int argc, char** argv) {
   if (int rc = krv::platform::settleNoArguments(argc, argv, kUsage); rc >= 0) return rc;
-  return krv::runLoader(krv::LoadMode::kUpdate);
+  return krv::copyex::runLoader(krv::copyex::LoadMode::kUpdate);
 }

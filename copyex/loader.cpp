@@ -7,10 +7,10 @@
 #include "recfile/programrun.h"
 #include "recfile/runfiles.h"
 
-namespace krv {
+namespace krv::copyex {
 
 void Loader::check(int status) {
-  haltOnKeyedFailure(halt, status, library.name());
+  recfile::haltOnKeyedFailure(halt, status, library.name());
 }
 
 // copyex: the record just after the member's last line, if there is one,
@@ -18,10 +18,10 @@ void Loader::check(int status) {
 void Loader::markEnd() {
   if (!memberStarted || lineCounter >= kMaxMemberLines) return;
   std::string rec;
-  int found = library.readByKey(memberKey(memberName, lineCounter + 1), rec);
+  int found = library.readByKey(recfile::memberKey(memberName, lineCounter + 1), rec);
   check(found);
-  if (found != KeyedFile::kFound) return;
-  putMemberField(rec, member::kEndMark, member::kEndText);
+  if (found != recfile::KeyedFile::kFound) return;
+  recfile::putMemberField(rec, recfile::member::kEndMark, recfile::member::kEndText);
   check(library.rewrite(rec));
 }
 
@@ -45,10 +45,10 @@ void Loader::store(const InputLine& line) {
   LibraryRecord rec = memberRecord(line, memberName, lineCounter);
   if (mode == LoadMode::kUpdate) {
     std::string old;
-    int found = library.readByKey(rec.get(member::kKey), old);
+    int found = library.readByKey(rec.get(recfile::member::kKey), old);
     check(found);
-    if (found == KeyedFile::kFound) {
-      putMemberField(old, member::kLine, line.text());
+    if (found == recfile::KeyedFile::kFound) {
+      recfile::putMemberField(old, recfile::member::kLine, line.text());
       check(library.rewrite(old));
       return;
     }
@@ -89,40 +89,41 @@ std::string loaderSummary(LoadMode mode, long members, long lines) {
 }  // namespace
 
 int runLoader(LoadMode mode) {
-  ScreenFile screen;
-  HaltPrompt halt(screen);
+  recfile::ScreenFile screen;
+  recfile::HaltPrompt halt(screen);
   return runLoader(mode, screen, halt);
 }
 
-int runLoader(LoadMode mode, ScreenFile& screen, HaltPrompt& halt) {
-  RunFiles files;
-  LineFile input("COPYIN.DAT", halt);
-  KeyedFile library;
+int runLoader(LoadMode mode, recfile::ScreenFile& screen, recfile::HaltPrompt& halt) {
+  recfile::RunFiles files;
+  recfile::LineFile input("COPYIN.DAT", halt);
+  recfile::KeyedFile library;
   platform::catchStopSignals();
   Loader loader{mode, library, halt,  mode == LoadMode::kCreate ? &screen : nullptr,
                 {},   0,       false, false};
-  bool completed = runProgram(
+  bool completed = recfile::runProgram(
       files,
-      [&](RunFiles& f) {
+      [&](recfile::RunFiles& f) {
         // COPYIN.DAT first: when it is missing, an existing COPYO stays as it was.
         input.openInput();
         f.opened([&] { input.close(); });
-        haltOnKeyedFailure(
+        recfile::haltOnKeyedFailure(
             halt, mode == LoadMode::kCreate ? library.create("COPYO") : library.open("COPYO"),
             "COPYO");
         f.opened([&] {
-          if (int s = library.close()) halt.show(s, "COPYO", AnswerSet::kEnd);
+          if (int s = library.close()) halt.show(s, "COPYO", recfile::AnswerSet::kEnd);
         });
         if (mode == LoadMode::kCreate) {
           screen.open();
           f.opened([&] { screen.close(); });
         }
       },
-      RecordSteps{
-          [&](Record& record) { return input.read(record); },
-          [&](const Record& record) { loader.takeLine(InputLine(record.get(copyin::kLine))); },
-          {},
-          [&] { loader.finish(); }});
+      recfile::RecordSteps{[&](recfile::Record& record) { return input.read(record); },
+                           [&](const recfile::Record& record) {
+                             loader.takeLine(InputLine(record.get(copyin::kLine)));
+                           },
+                           {},
+                           [&] { loader.finish(); }});
   std::string summary = completed ? loaderSummary(mode, loader.membersLoaded, loader.linesStored)
                         : mode == LoadMode::kCreate
                             ? "copyexs: the run was ended; COPYO is not complete"
@@ -132,4 +133,4 @@ int runLoader(LoadMode mode, ScreenFile& screen, HaltPrompt& halt) {
   return platform::runExitStatus();
 }
 
-}  // namespace krv
+}  // namespace krv::copyex

@@ -1,26 +1,25 @@
 #include "copyex/members.h"
 
-namespace krv {
+namespace krv::copyex {
 
 bool isIgnoredLine(const InputLine& line) {
   return line.get(copyin::kIgnoreMark) == "// ";
 }
 
 std::string headerName(const InputLine& line) {
-  using namespace copyin;
-  constexpr int last = kLine.to;
-  constexpr int wordWidth = static_cast<int>(kMacroWord.size());
-  if (line.at(kHeaderMark) != '+') return {};
-  int start = kNameStart.from;
-  while (start <= kNameStart.to && isBlankChar(line.at(start))) ++start;
-  if (start > kNameStart.to) return {};
+  constexpr int last = copyin::kLine.to;
+  constexpr int wordWidth = static_cast<int>(copyin::kMacroWord.size());
+  if (line.at(copyin::kHeaderMark) != '+') return {};
+  int start = copyin::kNameStart.from;
+  while (start <= copyin::kNameStart.to && isBlankChar(line.at(start))) ++start;
+  if (start > copyin::kNameStart.to) return {};
   int end = start;  // the blank that ends the name
   while (end <= last && !isBlankChar(line.at(end))) ++end;
-  if (end > kNameEndLast || end - start > kNameMax) return {};
+  if (end > copyin::kNameEndLast || end - start > copyin::kNameMax) return {};
   int word = end;
   while (word <= last && isBlankChar(line.at(word))) ++word;
-  if (word > kMacroFirstLast || word + wordWidth - 1 > last ||
-      line.get(word, word + wordWidth - 1) != kMacroWord)
+  if (word > copyin::kMacroFirstLast || word + wordWidth - 1 > last ||
+      line.get(word, word + wordWidth - 1) != copyin::kMacroWord)
     return {};
   return std::string(line.get(start, end - 1));
 }
@@ -31,9 +30,9 @@ bool hasTextInFirst15(const InputLine& line) {
 
 LibraryRecord memberRecord(const InputLine& line, std::string_view name, int lineNumber) {
   LibraryRecord rec;
-  rec.set(member::kLine, line.text());
-  rec.set(member::kKey, memberKey(name, lineNumber));
+  rec.set(recfile::member::kLine, line.text());
+  rec.set(recfile::member::kKey, recfile::memberKey(name, lineNumber));
   return rec;
 }
 
-}  // namespace krv
+}  // namespace krv::copyex

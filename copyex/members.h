@@ -8,7 +8,7 @@
 #include "recfile/columns.h"
 #include "recfile/memberrecord.h"
 
-namespace krv {
+namespace krv::copyex {
 
 // The positions of a COPYIN.DAT line the loaders look at.
 namespace copyin {
@@ -24,9 +24,9 @@ constexpr std::string_view kMacroWord = "MACRO ";
 }  // namespace copyin
 
 using InputLine = Columns<copyin::kLine.width()>;  // positions 1-80 of a COPYIN.DAT record
-using LibraryRecord = MemberRecord;
+using LibraryRecord = recfile::MemberRecord;
 
-constexpr int kMaxMemberLines = member::kMaxLines;  // the line number has four digits
+constexpr int kMaxMemberLines = recfile::member::kMaxLines;  // the line number has four digits
 
 // "// " in positions 1-3: never stored.
 bool isIgnoredLine(const InputLine& line);
@@ -43,4 +43,4 @@ bool hasTextInFirst15(const InputLine& line);
 // A new library record: the line in 1-80, the key in 81-92, blanks in 93-96.
 LibraryRecord memberRecord(const InputLine& line, std::string_view name, int lineNumber);
 
-}  // namespace krv
+}  // namespace krv::copyex

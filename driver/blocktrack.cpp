@@ -2,7 +2,7 @@
 
 #include <string>
 
-namespace krv {
+namespace krv::driver {
 
 namespace {
 
@@ -17,10 +17,10 @@ std::string kindName(const Columns<2>& prefix) {
 
 }  // namespace
 
-void BlockTracker::recordDone(const LogicPass& p, const std::function<Origin()>& at) {
+void BlockTracker::recordDone(const logic::LogicPass& p, const std::function<Origin()>& at) {
   int level = p.blocks.level;
   for (int lv = 2; lv <= level; ++lv) {
-    const BlockEntry& e = p.blocks.blockStack[static_cast<std::size_t>(lv)];
+    const logic::BlockEntry& e = p.blocks.blockStack[static_cast<std::size_t>(lv)];
     OpenBlock& o = open_[static_cast<std::size_t>(lv)];
     if (lv > level_ || o.prefix.text() != e.prefix.text() || o.labelBase != e.labelBase)
       o = {at(), e.prefix, e.labelBase};
@@ -58,4 +58,4 @@ void BlockTracker::addNotes(int number, Diagnostics& d) const {
   }
 }
 
-}  // namespace krv
+}  // namespace krv::driver

@@ -10,12 +10,12 @@
 #include "driver/diagnostics.h"
 #include "logic/logicpass.h"
 
-namespace krv {
+namespace krv::driver {
 
 class BlockTracker {
  public:
   // The record that came from `at` has been handled.
-  void recordDone(const LogicPass& p, const std::function<Origin()>& at);
+  void recordDone(const logic::LogicPass& p, const std::function<Origin()>& at);
   // The notes that go with phase two's error `number` (two digits), from
   // the blocks open before the record in error.
   void addNotes(int number, Diagnostics& d) const;
@@ -26,8 +26,8 @@ class BlockTracker {
     Columns<2> prefix;
     int labelBase = 0;
   };
-  std::array<OpenBlock, BlockState::kLevels + 1> open_;
+  std::array<OpenBlock, logic::BlockState::kLevels + 1> open_;
   int level_ = 1;
 };
 
-}  // namespace krv
+}  // namespace krv::driver

@@ -8,7 +8,7 @@
 
 #include "driver/errortext.h"
 
-namespace krv {
+namespace krv::driver {
 
 // Reads the items from `from` to `to` in order, a block at a time, from the
 // file and then from memory.
@@ -245,4 +245,4 @@ void writeAll(std::FILE* out, const std::string& file, const Diagnostics& diags)
   std::fwrite(block.data(), 1, block.size(), out);
 }
 
-}  // namespace krv
+}  // namespace krv::driver

@@ -25,7 +25,7 @@
 #include "driver/linemap.h"
 #include "driver/origin.h"
 
-namespace krv {
+namespace krv::driver {
 
 struct Diagnostic {
   Origin at;
@@ -110,4 +110,4 @@ std::string formatAll(const std::string& file, const Diagnostics& diags);
 // The same lines written to `out` as they are made.
 void writeAll(std::FILE* out, const std::string& file, const Diagnostics& diags);
 
-}  // namespace krv
+}  // namespace krv::driver

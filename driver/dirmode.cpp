@@ -16,7 +16,7 @@
 #include "logic/logicpass.h"
 #include "scan/scanpass.h"
 
-namespace krv {
+namespace krv::driver {
 namespace {
 
 // Whether the file's first bytes end a line with LF alone. The passes end
@@ -36,32 +36,33 @@ bool endsLinesWithLfAlone(const char* name) {
 }  // namespace
 
 int runDirectory() {
-  ScreenFile screen;
+  recfile::ScreenFile screen;
   Translation t;
   bool failed = false;
-  const ScanState* scan = nullptr;
-  HaltPrompt halt = HaltPrompt::failing(screen, [&](int number, std::string_view name, int err) {
-    std::string where(name), reason = haltReason(number, err);
-    // A bad line of SOURCE.DAT is named with its line.
-    if ((number == 81 || number == 82) && scan && name == "SOURCE.DAT") {
-      where += lineSuffix(scan->pass.recordsRead + 1);
-      if (endsLinesWithLfAlone("SOURCE.DAT"))
-        reason =
-            "its lines end with LF alone; SOURCE.DAT's lines end with CR LF "
-            "(krv FILE reads either)";
-    }
-    t.diags.failure(where, reason);
-    failed = true;
-  });
+  const scan::ScanState* scan = nullptr;
+  recfile::HaltPrompt halt =
+      recfile::HaltPrompt::failing(screen, [&](int number, std::string_view name, int err) {
+        std::string where(name), reason = haltReason(number, err);
+        // A bad line of SOURCE.DAT is named with its line.
+        if ((number == 81 || number == 82) && scan && name == "SOURCE.DAT") {
+          where += lineSuffix(scan->pass.recordsRead + 1);
+          if (endsLinesWithLfAlone("SOURCE.DAT"))
+            reason =
+                "its lines end with LF alone; SOURCE.DAT's lines end with CR LF "
+                "(krv FILE reads either)";
+        }
+        t.diags.failure(where, reason);
+        failed = true;
+      });
 
   OriginRuns lineMap;  // the origin of every record of RPGPGM.DAT
   // A stop signal ends phase one as answer 2 does (runScan returns 128 plus
   // the signal); phase two then never runs.
-  int stoppedBy = runScan(screen, halt, [&](ScanPass& p) {
-    ScanState& s = p.state;
+  int stoppedBy = scan::runScan(screen, halt, [&](scan::ScanPass& p) {
+    scan::ScanState& s = p.state;
     scan = &s;
     t.watchScan(s);
-    s.writeRecord = [&lineMap, &s, inner = std::move(s.writeRecord)](const Record& r) {
+    s.writeRecord = [&lineMap, &s, inner = std::move(s.writeRecord)](const recfile::Record& r) {
       lineMap.push(Translation::originOf(s));
       inner(r);
     };
@@ -69,7 +70,7 @@ int runDirectory() {
   scan = nullptr;
   bool phaseTwoRan = !failed && stoppedBy == 0;
   if (phaseTwoRan) {
-    stoppedBy = runLogic(screen, halt, [&](LogicPass& p) {
+    stoppedBy = logic::runLogic(screen, halt, [&](logic::LogicPass& p) {
       t.watchLogic(p, [&lineMap, &p] {
         auto k = static_cast<std::size_t>(p.driver.recordsRead);
         return k >= 1 ? lineMap.at(k - 1) : Origin{};
@@ -88,4 +89,4 @@ int runDirectory() {
   return t.diags.errors > 0 ? 1 : 0;
 }
 
-}  // namespace krv
+}  // namespace krv::driver

@@ -3,7 +3,7 @@
 #include <cerrno>
 #include <cstring>
 
-namespace krv {
+namespace krv::driver {
 
 namespace {
 
@@ -104,7 +104,7 @@ constexpr Entry kLibraryFailures[] = {
     {207, "not a dBASE III index file"},
     {208, "not a member library (record length, key field or index expression)"},
     {209, "the index is damaged"},
-    {210, "the index names a record the data file does not hold"},
+    {210, "the index and the data file are out of step"},
     {211, "a write to a library opened for reading only"},
     {212, "writing is refused or the disk is full"},
     {213, "reading is refused"},
@@ -160,4 +160,4 @@ std::string haltReason(int haltNumber, int systemError) {
   return std::string("failure ") + std::to_string(haltNumber);
 }
 
-}  // namespace krv
+}  // namespace krv::driver

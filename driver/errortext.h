@@ -6,7 +6,7 @@
 #include <string>
 #include <string_view>
 
-namespace krv {
+namespace krv::driver {
 
 // The short text of a three-digit error number; empty for an unknown one.
 std::string_view errorText(int number);
@@ -24,4 +24,4 @@ constexpr int kNoLabel = 304;       // a GOTO with a blank factor 2
 // member library's failures (0201 up).
 std::string haltReason(int haltNumber, int systemError);
 
-}  // namespace krv
+}  // namespace krv::driver

@@ -23,7 +23,7 @@
 #include "driver/translation.h"
 #include "platform/stopsignal.h"
 
-namespace krv {
+namespace krv::driver {
 
 namespace {
 
@@ -88,6 +88,12 @@ bool exists(const std::string& path) {
   return ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
 }
 
+// An output that is there and is no plain file: written through as named.
+bool writtenThrough(const std::string& path) {
+  struct stat st {};
+  return ::stat(path.c_str(), &st) == 0 && !S_ISREG(st.st_mode);
+}
+
 }  // namespace
 
 int runFiles(const Options& o) {
@@ -108,7 +114,11 @@ int runFiles(const Options& o) {
     FileJob j;
     j.source = f;
     j.output = o.output ? *o.output : outputNameFor(f);
-    if (o.keepIntermediate) j.intermediate = intermediateNameFor(j.output);
+    // The kept intermediate goes beside the output, named after it; an
+    // output that is a device or a pipe (`-o /dev/null`) has no directory of
+    // its own to hold it, so then it goes beside the FILE.
+    if (o.keepIntermediate)
+      j.intermediate = intermediateNameFor(writtenThrough(j.output) ? f : j.output);
     j.library = library.base();
     j.libraryName = library.name();
     jobs.push_back(j);
@@ -184,4 +194,4 @@ int runFiles(const Options& o) {
   return withErrors ? 1 : 0;
 }
 
-}  // namespace krv
+}  // namespace krv::driver

@@ -1,6 +1,6 @@
 #include "driver/intermediate.h"
 
-namespace krv {
+namespace krv::driver {
 
 void MemoryIntermediate::write(std::string_view record, const Origin& origin) {
   text_.append(trimBlanks(record));
@@ -8,18 +8,18 @@ void MemoryIntermediate::write(std::string_view record, const Origin& origin) {
   origins_.push(origin);
 }
 
-bool MemoryIntermediate::read(Record& record, Origin& origin) {
+bool MemoryIntermediate::read(recfile::Record& record, Origin& origin) {
   if (next_ >= ends_.size()) return false;
   std::size_t start = next_ == 0 ? 0 : ends_[next_ - 1];
-  record = Record(std::string_view(text_).substr(start, ends_[next_] - start));
+  record = recfile::Record(std::string_view(text_).substr(start, ends_[next_] - start));
   origin = origins_.at(next_);
   ++next_;
   return true;
 }
 
-}  // namespace krv
+}  // namespace krv::driver
 
-namespace krv {
+namespace krv::driver {
 
 void RecordPipe::write(std::string_view record, const Origin& origin) {
   writing_.text.append(trimBlanks(record));
@@ -54,7 +54,7 @@ void RecordPipe::close() {
   changed_.notify_all();
 }
 
-bool RecordPipe::read(Record& record, Origin& origin) {
+bool RecordPipe::read(recfile::Record& record, Origin& origin) {
   if (next_ >= reading_.ends.size()) {
     std::unique_lock<std::mutex> hold(m_);
     changed_.wait(hold, [this] { return cancelled_ || closed_ || !waiting_.empty(); });
@@ -68,7 +68,8 @@ bool RecordPipe::read(Record& record, Origin& origin) {
     changed_.notify_all();
   }
   std::size_t start = next_ == 0 ? 0 : reading_.ends[next_ - 1];
-  record = Record(std::string_view(reading_.text).substr(start, reading_.ends[next_] - start));
+  record =
+      recfile::Record(std::string_view(reading_.text).substr(start, reading_.ends[next_] - start));
   origin = reading_.origins[next_];
   ++next_;
   return true;
@@ -83,4 +84,4 @@ void RecordPipe::cancel() {
   changed_.notify_all();
 }
 
-}  // namespace krv
+}  // namespace krv::driver

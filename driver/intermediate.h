@@ -19,7 +19,7 @@
 #include "driver/origin.h"
 #include "recfile/linefile.h"
 
-namespace krv {
+namespace krv::driver {
 
 class Intermediate {
  public:
@@ -27,14 +27,14 @@ class Intermediate {
   // One record as phase one writes it (trailing blanks are not kept).
   virtual void write(std::string_view record, const Origin& origin) = 0;
   // The next record, blank-padded, and where it came from; false at the end.
-  virtual bool read(Record& record, Origin& origin) = 0;
+  virtual bool read(recfile::Record& record, Origin& origin) = 0;
 };
 
 // All records in one block of memory, with a LineMap beside them.
 class MemoryIntermediate : public Intermediate {
  public:
   void write(std::string_view record, const Origin& origin) override;
-  bool read(Record& record, Origin& origin) override;
+  bool read(recfile::Record& record, Origin& origin) override;
 
  private:
   std::string text_;               // the records one after the other
@@ -57,7 +57,7 @@ class RecordPipe : public Intermediate {
   void close();  // no more records: phase two sees the end after the last
 
   // Phase two's side.
-  bool read(Record& record, Origin& origin) override;
+  bool read(recfile::Record& record, Origin& origin) override;
   // Phase two takes no more records: what is waiting and whatever phase one
   // still writes is dropped, so phase one never waits for it.
   void cancel();
@@ -87,4 +87,4 @@ class RecordPipe : public Intermediate {
   std::size_t next_ = 0;
 };
 
-}  // namespace krv
+}  // namespace krv::driver

@@ -5,7 +5,7 @@
 #include "driver/errortext.h"
 #include "recfile/columns.h"
 
-namespace krv {
+namespace krv::driver {
 
 namespace {
 
@@ -119,4 +119,4 @@ void LabelCheck::report(Diagnostics& diags) {
   for (const Use& g : gotos_) reportGoto(g, diags, kept);
 }
 
-}  // namespace krv
+}  // namespace krv::driver

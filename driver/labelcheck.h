@@ -23,7 +23,7 @@
 #include "driver/linemap.h"
 #include "driver/origin.h"
 
-namespace krv {
+namespace krv::driver {
 
 class LabelCheck {
  public:
@@ -78,4 +78,4 @@ class LabelCheck {
   bool data_ = false;
 };
 
-}  // namespace krv
+}  // namespace krv::driver

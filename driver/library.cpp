@@ -15,7 +15,7 @@
 #include "recfile/screenfile.h"
 #include "scan/members.h"
 
-namespace krv {
+namespace krv::driver {
 
 namespace {
 
@@ -67,8 +67,13 @@ std::string LibrarySetup::prepare(const std::string* path) {
   for (const char* ext : {".DBF", ".NDX"})
     if (std::string reason = checkReadable(base_ + ext); !reason.empty())
       return base_ + ext + ": " + reason;
-  KeyedFile trial;
-  if (int status = trial.openForReading(base_)) return name_ + ": " + haltReason(status, errno);
+  recfile::KeyedFile trial;
+  // The pair is checked once, here, as an update would check it: an index
+  // out of step with its data (records added by a tool that left the index
+  // alone) would otherwise make members look missing in every program.
+  int status = trial.openForReading(base_);
+  if (status == 0) status = trial.verify();
+  if (status != 0) return name_ + ": " + haltReason(status, errno);
   trial.close();
   return {};
 }
@@ -84,20 +89,21 @@ std::string LibrarySetup::loadText(const std::string& path) {
   base_ = dir + "/LIB";
   name_ = path;
 
-  ScreenFile quiet(-1);
+  recfile::ScreenFile quiet(-1);
   std::string failure;
-  HaltPrompt halt = HaltPrompt::failing(quiet, [&](int number, std::string_view, int err) {
-    failure = path + ": " + haltReason(number, err);
-  });
-  KeyedFile library;
+  recfile::HaltPrompt halt =
+      recfile::HaltPrompt::failing(quiet, [&](int number, std::string_view, int err) {
+        failure = path + ": " + haltReason(number, err);
+      });
+  recfile::KeyedFile library;
   if (int status = library.create(base_)) return name_ + ": " + haltReason(status, errno);
-  Loader loader{LoadMode::kCreate, library, halt, nullptr, {}, 0, false, false};
+  copyex::Loader loader{copyex::LoadMode::kCreate, library, halt, nullptr, {}, 0, false, false};
   try {
-    Record record;
-    while (text.next(record)) loader.takeLine(InputLine(record.get(1, 80)));
+    recfile::Record record;
+    while (text.next(record)) loader.takeLine(copyex::InputLine(record.get(1, 80)));
     loader.finish();
-  } catch (const EndRun&) {
-  } catch (const SkipRecord&) {
+  } catch (const recfile::EndRun&) {
+  } catch (const recfile::SkipRecord&) {
   }
   if (int status = library.close(); status != 0 && failure.empty())
     failure = path + ": " + haltReason(status, errno);
@@ -106,7 +112,7 @@ std::string LibrarySetup::loadText(const std::string& path) {
 
 int MemberView::open(const std::string& base) {
   if (base.empty()) return 0;
-  file_ = std::make_unique<KeyedFile>();
+  file_ = std::make_unique<recfile::KeyedFile>();
   int status = file_->openForReading(base);
   if (status != 0) file_.reset();
   return status;
@@ -115,9 +121,9 @@ int MemberView::open(const std::string& base) {
 int MemberView::read(std::string_view key, std::string& record) {
   if (auto it = own_.find(paddedKey(key)); it != own_.end()) {
     record = it->second;
-    return KeyedFile::kFound;
+    return recfile::KeyedFile::kFound;
   }
-  if (!file_) return KeyedFile::kNotFound;
+  if (!file_) return recfile::KeyedFile::kNotFound;
   return file_->readByKey(key, record);
 }
 
@@ -132,4 +138,4 @@ void MemberView::close() {
   own_.clear();
 }
 
-}  // namespace krv
+}  // namespace krv::driver

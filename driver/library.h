@@ -16,7 +16,7 @@
 
 #include "recfile/keyedfile.h"
 
-namespace krv {
+namespace krv::driver {
 
 class LibrarySetup {
  public:
@@ -51,8 +51,8 @@ class MemberView {
   void close();
 
  private:
-  std::unique_ptr<KeyedFile> file_;                   // made only when there is a pair to read
+  std::unique_ptr<recfile::KeyedFile> file_;          // made only when there is a pair to read
   std::unordered_map<std::string, std::string> own_;  // by the 12-character key
 };
 
-}  // namespace krv
+}  // namespace krv::driver

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-namespace krv {
+namespace krv::driver {
 
 LineMap::Place LineMap::place(const Origin& at) {
   int member = -1;
@@ -78,4 +78,4 @@ Origin OriginRuns::at(std::size_t i) const {
   return names_.origin(advance(r.first, r.step, i - r.start));
 }
 
-}  // namespace krv
+}  // namespace krv::driver

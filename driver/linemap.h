@@ -9,7 +9,7 @@
 
 #include "driver/origin.h"
 
-namespace krv {
+namespace krv::driver {
 
 class LineMap {
  public:
@@ -59,4 +59,4 @@ class OriginRuns {
   std::size_t count_ = 0;
 };
 
-}  // namespace krv
+}  // namespace krv::driver

@@ -12,13 +12,13 @@
 
 int main(int argc, char** argv) {
   std::vector<std::string> args(argv + 1, argv + argc);
-  krv::Options o;
-  if (std::string error = krv::parseOptions(args, o); !error.empty()) {
-    std::fprintf(stderr, "krv: %s\n%s", error.c_str(), krv::kUsageHint.data());
+  krv::driver::Options o;
+  if (std::string error = krv::driver::parseOptions(args, o); !error.empty()) {
+    std::fprintf(stderr, "krv: %s\n%s", error.c_str(), krv::driver::kUsageHint.data());
     return 2;
   }
   if (o.help) {
-    std::fwrite(krv::kUsageText.data(), 1, krv::kUsageText.size(), stdout);
+    std::fwrite(krv::driver::kUsageText.data(), 1, krv::driver::kUsageText.size(), stdout);
     return 0;
   }
   if (o.version) {
@@ -26,5 +26,5 @@ int main(int argc, char** argv) {
     std::fwrite(line.data(), 1, line.size(), stdout);
     return 0;
   }
-  return o.files.empty() ? krv::runDirectory() : krv::runFiles(o);
+  return o.files.empty() ? krv::driver::runDirectory() : krv::driver::runFiles(o);
 }

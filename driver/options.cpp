@@ -2,7 +2,7 @@
 
 #include <charconv>
 
-namespace krv {
+namespace krv::driver {
 
 namespace {
 
@@ -76,4 +76,4 @@ std::string parseOptions(const std::vector<std::string>& args, Options& o) {
   return {};
 }
 
-}  // namespace krv
+}  // namespace krv::driver

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-namespace krv {
+namespace krv::driver {
 
 struct Options {
   std::vector<std::string> files;      // no FILE: the current directory as the batch file runs it
@@ -25,4 +25,4 @@ std::string outputNameFor(const std::string& source);
 // The kept intermediate beside an output: its extension replaced by .rpgpgm.
 std::string intermediateNameFor(const std::string& output);
 
-}  // namespace krv
+}  // namespace krv::driver

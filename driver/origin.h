@@ -6,7 +6,7 @@
 
 #include <string>
 
-namespace krv {
+namespace krv::driver {
 
 struct Origin {
   long line = 0;       // line of the source file, 1 for the first; 0 before any line
@@ -14,4 +14,4 @@ struct Origin {
   int memberLine = 0;  // its record number in the member (the MACRO line is 1)
 };
 
-}  // namespace krv
+}  // namespace krv::driver

@@ -10,7 +10,7 @@
 
 #include "recfile/columns.h"
 
-namespace krv {
+namespace krv::driver {
 
 namespace {
 
@@ -115,4 +115,4 @@ void WholeFile::abandon() {
   buffer_.clear();
 }
 
-}  // namespace krv
+}  // namespace krv::driver

@@ -10,7 +10,7 @@
 #include <string>
 #include <string_view>
 
-namespace krv {
+namespace krv::driver {
 
 class WholeFile {
  public:
@@ -43,4 +43,4 @@ class WholeFile {
 // that new files get the permissions an ordinary create would give them.
 void rememberCreationMask();
 
-}  // namespace krv
+}  // namespace krv::driver

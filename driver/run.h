@@ -5,9 +5,9 @@
 
 #include "driver/options.h"
 
-namespace krv {
+namespace krv::driver {
 
 int runDirectory();
 int runFiles(const Options& o);
 
-}  // namespace krv
+}  // namespace krv::driver

@@ -8,7 +8,7 @@
 #include <cerrno>
 #include <cstring>
 
-namespace krv {
+namespace krv::driver {
 
 namespace {
 
@@ -95,7 +95,7 @@ SourceProblem SourceFile::load(const std::string& path) {
 }
 
 void SourceFile::check() {
-  Record r;
+  recfile::Record r;
   while (next(r)) {
   }
 }
@@ -126,17 +126,17 @@ bool SourceFile::badLine(std::size_t start, std::size_t stop) {
   if (length > 0 && buf_[stop - 1] == '\r') --length;
   if (std::memchr(buf_.data() + start, '\0', stop - start))
     problem_ = {line_, "not a text file (it holds a NUL byte)"};
-  else if (length > static_cast<std::size_t>(kRecordLength))
-    problem_ = {line_,
-                std::string("line longer than ") + std::to_string(kRecordLength) + " characters"};
+  else if (length > static_cast<std::size_t>(recfile::kRecordLength))
+    problem_ = {line_, std::string("line longer than ") + std::to_string(recfile::kRecordLength) +
+                           " characters"};
   return !problem_.reason.empty();
 }
 
-bool SourceFile::next(Record& record) {
+bool SourceFile::next(recfile::Record& record) {
   if (fd_ < 0 || !problem_.reason.empty()) return false;
   // A line longer than a record with its CR never fits; past that, only
   // its end (and a NUL on the way, said first) is looked for.
-  constexpr std::size_t kLongest = kRecordLength + 1;
+  constexpr std::size_t kLongest = recfile::kRecordLength + 1;
   std::size_t scanned = pos_;
   for (;;) {
     const char* lf =
@@ -150,7 +150,7 @@ bool SourceFile::next(Record& record) {
       if (badLine(pos_, stop)) return false;
       std::size_t length = stop - pos_;
       if (length > 0 && buf_[stop - 1] == '\r') --length;
-      record = Record(std::string_view(buf_).substr(pos_, length));
+      record = recfile::Record(std::string_view(buf_).substr(pos_, length));
       pos_ = lf ? stop + 1 : stop;
       return true;
     }
@@ -169,8 +169,8 @@ bool SourceFile::next(Record& record) {
       }
       if (problem_.reason.empty())
         problem_ = {line_, nul ? "not a text file (it holds a NUL byte)"
-                               : std::string("line longer than ") + std::to_string(kRecordLength) +
-                                     " characters"};
+                               : std::string("line longer than ") +
+                                     std::to_string(recfile::kRecordLength) + " characters"};
       return false;
     }
     scanned = buf_.size();
@@ -181,4 +181,4 @@ bool SourceFile::next(Record& record) {
   }
 }
 
-}  // namespace krv
+}  // namespace krv::driver

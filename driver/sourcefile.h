@@ -16,7 +16,7 @@
 
 #include "recfile/linefile.h"
 
-namespace krv {
+namespace krv::driver {
 
 struct SourceProblem {
   long line = 0;       // the line at fault; 0 for the file as a whole
@@ -37,7 +37,7 @@ class SourceFile {
   SourceProblem load(const std::string& path);
   // The next line as a record; false at the end, or at a line that cannot
   // be translated (then problem() says why).
-  bool next(Record& record);
+  bool next(recfile::Record& record);
   // Reads on to the end, only looking for a bad line.
   void check();
   const SourceProblem& problem() const { return problem_; }
@@ -62,4 +62,4 @@ std::string readRegularFile(const std::string& path, std::string& bytes);
 // "" when `path` opens for reading as a regular file, else the reason.
 std::string checkReadable(const std::string& path);
 
-}  // namespace krv
+}  // namespace krv::driver

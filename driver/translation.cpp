@@ -16,14 +16,14 @@
 #include "scan/processline.h"
 #include "scan/scanpass.h"
 
-namespace krv {
+namespace krv::driver {
 
 std::string Translation::placeKey(const Origin& at, int number) {
   return std::to_string(at.line) + "/" + at.member + "/" + std::to_string(at.memberLine) + "/" +
          std::to_string(number);
 }
 
-Origin Translation::originOf(const ScanState& s) {
+Origin Translation::originOf(const scan::ScanState& s) {
   Origin at;
   at.line = s.pass.recordsRead;
   if (s.pass.expanding) {
@@ -33,7 +33,7 @@ Origin Translation::originOf(const ScanState& s) {
   return at;
 }
 
-void Translation::watchScan(ScanState& s) {
+void Translation::watchScan(scan::ScanState& s) {
   s.errorObserver = [this, &s](int number, long sourceRecord) {
     Origin at = originOf(s);
     if (sourceRecord != at.line) at = Origin{sourceRecord, {}, 0};
@@ -42,7 +42,7 @@ void Translation::watchScan(ScanState& s) {
   };
 }
 
-void Translation::watchLogic(LogicPass& p, std::function<Origin()> current) {
+void Translation::watchLogic(logic::LogicPass& p, std::function<Origin()> current) {
   p.errorObserver = [this, current](int number) {
     Origin at = current();
     // A statement in which phase one's analysis found an error still goes to
@@ -156,11 +156,11 @@ FileResult translateFile(const FileJob& job) {
 
   // Each pass has a console of its own, as they run at the same time; in
   // file mode neither is shown.
-  ScreenFile scanConsole(-1), logicConsole(-1);
+  recfile::ScreenFile scanConsole(-1), logicConsole(-1);
   std::string libraryFailure;
-  HaltPrompt halt = HaltPrompt::failing(scanConsole, [&](int number, std::string_view, int err) {
-    libraryFailure = haltReason(number, err);
-  });
+  recfile::HaltPrompt halt = recfile::HaltPrompt::failing(
+      scanConsole,
+      [&](int number, std::string_view, int err) { libraryFailure = haltReason(number, err); });
   MemberView members;
   if (int status = members.open(job.library))
     return failAfterSource(job.libraryName, haltReason(status, errno));
@@ -176,37 +176,38 @@ FileResult translateFile(const FileJob& job) {
   // Phase one on a thread of its own, phase two on this one; the records
   // pass between them in memory.
   RecordPipe pipe;
-  ScanState scan(
+  scan::ScanState scan(
       scanConsole,
-      [&](const Record& r) {
+      [&](const recfile::Record& r) {
         pipe.write(r.text(), Translation::originOf(scan));
         if (!job.intermediate.empty()) kept.line(r.text());
       },
       [&](std::string_view key, std::string& record) {
         int status = members.read(key, record);
-        if (status == KeyedFile::kFound) return true;
-        if (status != KeyedFile::kNotFound)
-          HaltPrompt::endOrSkip(halt.show(status, job.libraryName, AnswerSet::kEnd));
+        if (status == recfile::KeyedFile::kFound) return true;
+        if (status != recfile::KeyedFile::kNotFound)
+          recfile::HaltPrompt::endOrSkip(
+              halt.show(status, job.libraryName, recfile::AnswerSet::kEnd));
         return false;
       },
       [&](std::string_view record, bool) { members.write(record); });
   t.watchScan(scan);
 
   Origin current;
-  LogicPass logic(logicConsole, [&output](std::string_view line) { output.line(line); });
+  logic::LogicPass logic(logicConsole, [&output](std::string_view line) { output.line(line); });
   t.watchLogic(logic, [&current] { return current; });
   {
     PhaseOne phaseOne(pipe, [&] {
       try {
-        startRun(scan, runDateText());
-        runSource(scan, [&](Record& r) { return source.next(r); });
-      } catch (const EndRun&) {
+        scan::startRun(scan, scan::runDateText());
+        scan::runSource(scan, [&](recfile::Record& r) { return source.next(r); });
+      } catch (const recfile::EndRun&) {
       }
       members.close();
     });
     try {
-      runRecords(logic, [&](Record& r) { return pipe.read(r, current); });
-    } catch (const EndRun&) {
+      logic::runRecords(logic, [&](recfile::Record& r) { return pipe.read(r, current); });
+    } catch (const recfile::EndRun&) {
     }
     // Phase one goes on to its end even when phase two stopped early, so
     // that every error it finds is still said.
@@ -231,4 +232,4 @@ FileResult translateFile(const FileJob& job) {
   return result;
 }
 
-}  // namespace krv
+}  // namespace krv::driver

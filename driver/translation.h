@@ -20,18 +20,18 @@
 #include "logic/logicpass.h"
 #include "scan/scanstate.h"
 
-namespace krv {
+namespace krv::driver {
 
 class Translation {
  public:
   // Where the line phase one is working on came from.
-  static Origin originOf(const ScanState& s);
+  static Origin originOf(const scan::ScanState& s);
 
   // Phase one's errors, kept apart until both passes are done.
-  void watchScan(ScanState& s);
+  void watchScan(scan::ScanState& s);
   // Phase two's errors and labels: `current` is where the record being
   // handled came from. The lines still go on to the pass's own sink.
-  void watchLogic(LogicPass& p, std::function<Origin()> current);
+  void watchLogic(logic::LogicPass& p, std::function<Origin()> current);
   // Phase one's errors put before phase two's, without the analyser errors
   // phase two found again; for a run in which phase two did not run.
   void mergePasses();
@@ -76,4 +76,4 @@ struct FileResult {
 // its new file as phase two writes it.
 FileResult translateFile(const FileJob& job);
 
-}  // namespace krv
+}  // namespace krv::driver

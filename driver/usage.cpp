@@ -1,6 +1,6 @@
 #include "driver/usage.h"
 
-namespace krv {
+namespace krv::driver {
 
 const std::string_view kUsageText =
     R"(Usage: krv [OPTION]... [--] [FILE]...
@@ -47,4 +47,4 @@ an answer.
 
 const std::string_view kUsageHint = "Try 'krv --help' for more information.\n";
 
-}  // namespace krv
+}  // namespace krv::driver

@@ -4,9 +4,9 @@
 
 #include <string_view>
 
-namespace krv {
+namespace krv::driver {
 
 extern const std::string_view kUsageText;  // --help
 extern const std::string_view kUsageHint;  // after a usage error
 
-}  // namespace krv
+}  // namespace krv::driver

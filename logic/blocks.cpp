@@ -8,7 +8,7 @@
 #include "logic/conditions.h"
 #include "logic/linewriter.h"
 
-namespace krv {
+namespace krv::logic {
 namespace {
 
 // The one place labels are made: the prefix, the units digit of the level
@@ -50,21 +50,21 @@ namespace {
 // One statement text becomes an operation line, queued after the lines
 // before it; a text that is no operation is error 14.
 void queueOperation(LogicPass& p, std::string_view text) {
-  Analyser& a = p.analyser;
-  Analysis& st = p.stmt;
-  BuildResult& b = p.build;
-  StmtLine line = st.stmtLine;
+  analyser::Analyser& a = p.analyser;
+  analyser::Analysis& st = p.stmt;
+  analyser::BuildResult& b = p.build;
+  analyser::StmtLine line = st.stmtLine;
   line.set(8, 80, text);
   st.blockVerb = false;
   st.continuesNext = false;
-  analyseStatement(a, {.line = line});
-  queueOperationPrelude(a);
+  analyser::analyseStatement(a, {.line = line});
+  analyser::queueOperationPrelude(a);
   b.calcLine.clear();
   // The operation's own indicator (COMP ... EQ-15) means what it says: the
   // polarity the statement's condition collected is no part of it.
   std::uint8_t condFlags = b.condFlags;
   b.condFlags = 0;
-  buildOperationLine(a, 1);
+  analyser::buildOperationLine(a, 1);
   b.condFlags = condFlags;
   if (b.opAttributes.isBlank()) p.errors.record(14);
 }
@@ -80,7 +80,7 @@ bool embeddedPending(const LogicPass& p) {
 // FIRST hold again, and an operation on the same indicator or bit has the
 // last word.
 void queueEmbedded(LogicPass& p, bool ownOperation) {
-  Analysis& st = p.stmt;
+  analyser::Analysis& st = p.stmt;
   int andDo = st.pos.posAndDo;
   Columns<80> own = st.embeddedText;
   if (!p.cond.firstMark.isBlank()) {
@@ -195,8 +195,8 @@ Label nextIterationLabel(LogicPass& p, int level) {
   return e.testLabel;
 }
 
-bool resolveBlockTargets(LogicPass& p, CalcLine& line) {
-  std::string_view op = line.get(calc::kOperation);
+bool resolveBlockTargets(LogicPass& p, analyser::CalcLine& line) {
+  std::string_view op = line.get(analyser::calc::kOperation);
   BlockState& b = p.blocks;
   WriterState& w = p.writer;
   if (op == "BEGSR" || op == "ENDSR") {
@@ -224,18 +224,20 @@ bool resolveBlockTargets(LogicPass& p, CalcLine& line) {
   // indicators from it, by TESTB of bit 0 onwards, just before ENDSR. An
   // exit to the subroutine's end must come to that restore, not past it:
   // the line writer tags the end label before the first TESTB.
-  if (op == "BITOF" && sameLeading(line.get(calc::kFactor2), "'01234567'", 10)) {
-    w.saveField = Columns<6>(line.get(calc::kResult));
+  if (op == "BITOF" && sameLeading(line.get(analyser::calc::kFactor2), "'01234567'", 10)) {
+    w.saveField = Columns<6>(line.get(analyser::calc::kResult));
     return true;
   }
-  if (op == "TESTB" && !w.saveField.isBlank() && line.get(calc::kResult) == w.saveField.text() &&
-      sameLeading(line.get(calc::kFactor2), "'0'", 10) && w.srEndLabelUsed && !w.endTagged) {
+  if (op == "TESTB" && !w.saveField.isBlank() &&
+      line.get(analyser::calc::kResult) == w.saveField.text() &&
+      sameLeading(line.get(analyser::calc::kFactor2), "'0'", 10) && w.srEndLabelUsed &&
+      !w.endTagged) {
     w.restoreTagDue = true;
     w.endTagged = true;
     return true;
   }
   if (op == "GOTO ") {
-    std::string_view target = line.get(calc::kFactor2);
+    std::string_view target = line.get(analyser::calc::kFactor2);
     auto is = [&](std::string_view word) { return sameLeading(target, word, 10); };
     auto markLoops = [&](bool everyOne, std::string_view prefix) {
       for (int lv = b.level; lv >= 2; --lv) {
@@ -248,11 +250,11 @@ bool resolveBlockTargets(LogicPass& p, CalcLine& line) {
       }
     };
     if (is("&ENDSR")) {
-      line.set(calc::kFactor2, w.srEndLabel.text());
+      line.set(analyser::calc::kFactor2, w.srEndLabel.text());
       w.srEndLabelUsed = true;
       markLoops(true, {});
     } else if (is("&END")) {
-      line.set(calc::kFactor2, b.labelTable[2].text());
+      line.set(analyser::calc::kFactor2, b.labelTable[2].text());
       w.exitAllSeen = true;
       markLoops(true, {});
     } else if (is("&ENDDO") || is("&ENDLP") || is("&NXTDO") || is("&NXTLP")) {
@@ -264,9 +266,9 @@ bool resolveBlockTargets(LogicPass& p, CalcLine& line) {
         if (e.prefix.text() != prefix) continue;
         int slot = e.labelBase + (end ? 0 : 1);
         if (doBlock && !end)
-          line.set(calc::kFactor2, nextIterationLabel(p, lv).text());
+          line.set(analyser::calc::kFactor2, nextIterationLabel(p, lv).text());
         else if (slot >= 1 && slot <= BlockState::kLabelSlots)
-          line.set(calc::kFactor2, b.labelTable[static_cast<std::size_t>(slot)].text());
+          line.set(analyser::calc::kFactor2, b.labelTable[static_cast<std::size_t>(slot)].text());
         break;
       }
       if (end)
@@ -308,7 +310,7 @@ void emitCodes(LogicPass& p, std::string_view c1Text, std::string_view c2Text,
   Columns<2> firstCode(c1Text), secondCode(c2Text);
   Columns<15> comment(extras.comment);
   char c1 = firstCode.at(1), c2 = secondCode.at(1);
-  Analysis& st = p.stmt;
+  analyser::Analysis& st = p.stmt;
 
   // Labels: the caller's label, then those the codes name.
   Label first = extras.handedLabel, replaced = extras.handedLabel, tag, second;
@@ -323,32 +325,32 @@ void emitCodes(LogicPass& p, std::string_view c1Text, std::string_view c2Text,
 
   bool commentUsed = false;
   if (!firstCode.isBlank()) {
-    CalcLine line;
+    analyser::CalcLine line;
     // A compound condition keeps the AN/OR of the line it came from.
     if ((c1 == 'T' || c1 == 'F') && p.cond.compound) line.set(7, 17, p.build.calcLine.get(7, 17));
-    if (c1 == 'T') line.set(calc::kIndicators, p.build.trueCondText.text());
-    if (c1 == 'F') line.set(calc::kIndicators, p.build.falseCondText.text());
-    line.set(calc::kOperation, "GOTO ");
+    if (c1 == 'T') line.set(analyser::calc::kIndicators, p.build.trueCondText.text());
+    if (c1 == 'F') line.set(analyser::calc::kIndicators, p.build.falseCondText.text());
+    line.set(analyser::calc::kOperation, "GOTO ");
     line.set(33, 38, first.text());
     if (secondCode.isBlank()) {
-      line.set(calc::kComment, comment.text());
+      line.set(analyser::calc::kComment, comment.text());
       commentUsed = true;
     }
     p.queue.queue(line);
   }
   if (c2 == 'W') {
-    CalcLine line;
-    line.set(calc::kOperation, "GOTO ");
+    analyser::CalcLine line;
+    line.set(analyser::calc::kOperation, "GOTO ");
     line.set(33, 38, second.text());
-    line.set(calc::kComment, comment.text());
+    line.set(analyser::calc::kComment, comment.text());
     commentUsed = true;
     p.queue.queue(line);
   }
   if (!secondCode.isBlank()) {
-    CalcLine line;
+    analyser::CalcLine line;
     line.set(18, 23, tag.text());
-    line.set(calc::kOperation, "TAG  ");
-    if (!commentUsed) line.set(calc::kComment, comment.text());
+    line.set(analyser::calc::kOperation, "TAG  ");
+    if (!commentUsed) line.set(analyser::calc::kComment, comment.text());
     p.queue.queue(line);
   }
   bool pending = (extras.ownOperation && st.pos.posAndDo != 0) || !p.cond.firstMark.isBlank();
@@ -357,8 +359,8 @@ void emitCodes(LogicPass& p, std::string_view c1Text, std::string_view c2Text,
 }
 
 void levelStatement(LogicPass& p) {
-  Analyser& a = p.analyser;
-  Analysis& st = p.stmt;
+  analyser::Analyser& a = p.analyser;
+  analyser::Analysis& st = p.stmt;
   int u = st.pos.posUsing;
   if (u != 0) {
     Columns<2> w1(st.slotOrBlank(u).get(1, 2));
@@ -382,4 +384,4 @@ void levelStatement(LogicPass& p) {
     p.writer.ctlLevel.clear();
 }
 
-}  // namespace krv
+}  // namespace krv::logic

@@ -8,7 +8,7 @@
 
 #include "logic/passstate.h"
 
-namespace krv {
+namespace krv::logic {
 
 void resetBlocksToRest(LogicPass& p);
 bool blocksAtRest(const LogicPass& p);
@@ -30,7 +30,7 @@ Label nextIterationLabel(LogicPass& p, int level);
 // symbolic target ("&ENDDO", "&NXTLP", "&END", "&ENDSR" ...) gets its label
 // and marks the blocks it leaves. False when the line must not be written
 // (error 64: BEGSR or ENDSR inside a block, which gives the blocks up).
-bool resolveBlockTargets(LogicPass& p, CalcLine& line);
+bool resolveBlockTargets(LogicPass& p, analyser::CalcLine& line);
 
 // What a caller hands the line emitter besides its two codes.
 struct EmitExtras {
@@ -56,4 +56,4 @@ void levelStatement(LogicPass& p);
 void queueEmbedded(LogicPass& p, bool ownOperation = true);
 bool embeddedPending(const LogicPass& p);  // queueEmbedded has something to queue
 
-}  // namespace krv
+}  // namespace krv::logic

@@ -10,7 +10,7 @@
 #include "analyser/vocabulary.h"
 #include "logic/blocks.h"
 
-namespace krv {
+namespace krv::logic {
 namespace {
 
 constexpr int kLokupKeywordSlot = 13;  // scratch slot for the EQ a LOKUP implies
@@ -29,11 +29,11 @@ enum class Form {
 };
 
 Form chooseForm(const LogicPass& p) {
-  const Analysis& st = p.stmt;
-  const KeywordPositions& k = st.pos;
+  const analyser::Analysis& st = p.stmt;
+  const analyser::KeywordPositions& k = st.pos;
   if (k.posIndCond != 0) return Form::kIndicator;
   if (k.posFirst != 0) {
-    const Token& t = st.slotOrBlank(k.posFirst);
+    const analyser::Token& t = st.slotOrBlank(k.posFirst);
     bool twoCharacters = !isBlankChar(t.at(1)) && !isBlankChar(t.at(2)) && isBlankChar(t.at(3));
     return twoCharacters ? Form::kFirstIndicator : Form::kFirstBit;
   }
@@ -48,7 +48,7 @@ Form chooseForm(const LogicPass& p) {
 
 // "01+N02" as conditioning columns: up to three entries of "N" or blank and
 // two characters.
-Columns<9> indicatorText(const Token& token) {
+Columns<9> indicatorText(const analyser::Token& token) {
   Columns<9> text;
   std::string_view t = token.trimmed();
   int entry = 0;
@@ -76,9 +76,9 @@ Columns<9> toggled(Columns<9> text) {
 
 // The indicator a keyword written with a dash names, else the work indicator.
 Columns<2> keywordIndicator(const LogicPass& p) {
-  const Analysis& st = p.stmt;
-  const KeywordPositions& k = st.pos;
-  if (k.posDash != 0 && k.posDash == k.posCond && k.posCond < Analyser::kSlots)
+  const analyser::Analysis& st = p.stmt;
+  const analyser::KeywordPositions& k = st.pos;
+  if (k.posDash != 0 && k.posDash == k.posCond && k.posCond < analyser::Analyser::kSlots)
     return Columns<2>(st.slot(k.posCond + 1).get(1, 2));
   return p.analyser.workIndicator;
 }
@@ -100,12 +100,12 @@ void placeFirstOperation(LogicPass& p) {
 // The made-up line carries no comment, and the statement's comment goes
 // with none of its lines.
 void buildFrom(LogicPass& p, std::initializer_list<std::string_view> words, int condSlot) {
-  Analysis madeUp;
-  Analyser made(p.analyser, madeUp);
+  analyser::Analysis madeUp;
+  analyser::Analyser made(p.analyser, madeUp);
   int n = 1;
-  for (std::string_view w : words) madeUp.slot(n++) = Token(w);
+  for (std::string_view w : words) madeUp.slot(n++) = analyser::Token(w);
   madeUp.pos.posCond = condSlot;
-  buildOperationLine(made, 1);
+  analyser::buildOperationLine(made, 1);
   p.stmt.commentText.clear();
 }
 
@@ -130,7 +130,7 @@ struct Guard {
 };
 
 void guardContinuation(LogicPass& p, const Guard& g, bool read, int firstQueued) {
-  LineQueue& q = p.queue;
+  analyser::LineQueue& q = p.queue;
   bool on = p.build.trueCondText.at(1) != 'N';
   Columns<2> scratch = p.blocks.workIndicator2;
   int produced = q.queuedSince(firstQueued);
@@ -139,36 +139,36 @@ void guardContinuation(LogicPass& p, const Guard& g, bool read, int firstQueued)
   if ((on == g.previousOn && !readAtRisk) || scratch.isBlank() || produced <= 0 ||
       g.run.isBlank(2, 3))
     return;
-  std::vector<CalcLine> lines;
+  std::vector<analyser::CalcLine> lines;
   for (int i = 1; i <= produced; ++i) lines.push_back(q.sinceMark(firstQueued, i));
   q.rollBack(firstQueued);
 
-  CalcLine reset;
-  reset.set(calc::kOperation, "SETOF");
-  reset.set(calc::kHigh, scratch.text());
-  reset.set(calc::kComment, lines.front().get(calc::kComment));
-  lines.front().blank(calc::kComment);
+  analyser::CalcLine reset;
+  reset.set(analyser::calc::kOperation, "SETOF");
+  reset.set(analyser::calc::kHigh, scratch.text());
+  reset.set(analyser::calc::kComment, lines.front().get(analyser::calc::kComment));
+  lines.front().blank(analyser::calc::kComment);
   q.queue(reset);
-  CalcLine skipped;
-  skipped.set(calc::kIndicators, toggled(g.run).text());
-  skipped.set(calc::kOperation, "SETON");
-  skipped.set(calc::kHigh, scratch.text());
+  analyser::CalcLine skipped;
+  skipped.set(analyser::calc::kIndicators, toggled(g.run).text());
+  skipped.set(analyser::calc::kOperation, "SETON");
+  skipped.set(analyser::calc::kHigh, scratch.text());
   q.queue(skipped);
-  for (CalcLine& l : lines) {
-    l.set(calc::kIndicators, joinText("N", scratch.text()));
+  for (analyser::CalcLine& l : lines) {
+    l.set(analyser::calc::kIndicators, joinText("N", scratch.text()));
     q.queue(l);
   }
   // Skipped after AND the answer is false, after OR true.
   bool answer = !g.afterAnd;
-  CalcLine known;
-  known.set(calc::kIndicators, joinText(" ", scratch.text()));
-  known.set(calc::kOperation, answer == on ? "SETON" : "SETOF");
-  known.set(calc::kHigh, p.build.trueCondText.get(2, 3));
+  analyser::CalcLine known;
+  known.set(analyser::calc::kIndicators, joinText(" ", scratch.text()));
+  known.set(analyser::calc::kOperation, answer == on ? "SETON" : "SETOF");
+  known.set(analyser::calc::kHigh, p.build.trueCondText.get(2, 3));
   q.queue(known);
 }
 
 int conditionStart(const LogicPass& p) {
-  const KeywordPositions& k = p.stmt.pos;
+  const analyser::KeywordPositions& k = p.stmt.pos;
   if (p.driver.isContinuation) return 1;
   if (k.posIfOperand != 0) return k.posIfOperand;
   if (k.posWhile != 0) return k.posWhile;
@@ -180,30 +180,30 @@ int conditionStart(const LogicPass& p) {
 // lines and sets its conditioning texts. False when an error ends the
 // translation at once.
 
-void indicatorCondition(LogicPass& p, CalcLine& line) {
-  Analysis& st = p.stmt;
-  const KeywordPositions& k = st.pos;
+void indicatorCondition(LogicPass& p, analyser::CalcLine& line) {
+  analyser::Analysis& st = p.stmt;
+  const analyser::KeywordPositions& k = st.pos;
   Columns<9> text = indicatorText(st.slot(k.posIndCond));
   p.build.trueCondText = text;
   p.build.falseCondText = toggled(text);
   if (!text.isBlank(4, 9)) p.cond.compound = true;
-  if (k.posAnd != 0) p.build.condFlags |= condflag::kAndFollows;
-  line.set(calc::kIndicators, text.text());
+  if (k.posAnd != 0) p.build.condFlags |= analyser::condflag::kAndFollows;
+  line.set(analyser::calc::kIndicators, text.text());
   p.queue.queue(line);
   p.build.indicatorPlaced = true;
 }
 
 // FIRST-nn: true while the indicator is still off; the branch sets it on.
-void firstIndicatorForm(LogicPass& p, CalcLine& line) {
-  Analysis& st = p.stmt;
-  const KeywordPositions& k = st.pos;
+void firstIndicatorForm(LogicPass& p, analyser::CalcLine& line) {
+  analyser::Analysis& st = p.stmt;
+  const analyser::KeywordPositions& k = st.pos;
   if (p.driver.isContinuation) p.errors.record(47);
   if (st.continuesNext) p.errors.record(48);
   std::string_view indicator = st.slot(k.posFirst).get(1, 2);
   p.build.trueCondText = Columns<9>(joinText("N", indicator));
   p.build.falseCondText = toggled(p.build.trueCondText);
-  if (k.posAnd != 0) p.build.condFlags |= condflag::kAndFollows;
-  line.set(calc::kIndicators, p.build.trueCondText.text());
+  if (k.posAnd != 0) p.build.condFlags |= analyser::condflag::kAndFollows;
+  line.set(analyser::calc::kIndicators, p.build.trueCondText.text());
   p.queue.queue(line);
   p.build.indicatorPlaced = true;
   p.cond.firstOperation = Columns<80>(joinText("SETON ", indicator));
@@ -211,10 +211,10 @@ void firstIndicatorForm(LogicPass& p, CalcLine& line) {
 
 // FIRST-n or FIRST-CYCLE: a bit of the field #FIRST, tested and then flipped.
 bool firstBitForm(LogicPass& p) {
-  Analysis& st = p.stmt;
-  const KeywordPositions& k = st.pos;
+  analyser::Analysis& st = p.stmt;
+  const analyser::KeywordPositions& k = st.pos;
   if (p.driver.isContinuation) p.errors.record(47);
-  const Token& t = st.slot(k.posFirst);
+  const analyser::Token& t = st.slot(k.posFirst);
   bool cycle = sameLeading(t.text(), "CYCLE", 10);
   char bit = cycle ? '0' : t.at(1);
   bool oneDigit = isBlankChar(t.at(2)) && bit >= '0' && bit <= '7';
@@ -226,37 +226,37 @@ bool firstBitForm(LogicPass& p) {
   std::string literal = std::string("'") + bit + "'";
   bool bitTwo = bit == '2';
   buildFrom(p, {"TESTB", literal, "#FIRST", bitTwo ? "ON" : "OFF"}, 4);
-  if (k.posAnd != 0) p.build.condFlags |= condflag::kAndFollows;
+  if (k.posAnd != 0) p.build.condFlags |= analyser::condflag::kAndFollows;
   std::string operation = std::string(bitTwo ? "BITOF " : "BITON ") + literal + " #FIRST 1";
   p.cond.firstOperation = Columns<80>(operation);
   return true;
 }
 
 // READ file EOF / NEOF: the indicator is cleared first, then the READ.
-bool readForm(LogicPass& p, CalcLine& line) {
-  Analyser& a = p.analyser;
-  Analysis& st = p.stmt;
-  const KeywordPositions& k = st.pos;
+bool readForm(LogicPass& p, analyser::CalcLine& line) {
+  analyser::Analyser& a = p.analyser;
+  analyser::Analysis& st = p.stmt;
+  const analyser::KeywordPositions& k = st.pos;
   std::string_view keyword = st.slotOrBlank(k.posCond).get(1, 5);
   if (keyword != "EOF  " && keyword != "NEOF ") {
     p.errors.record(45);
     return false;
   }
-  line.set(calc::kOperation, "SETOF");
-  line.set(calc::kHigh, keywordIndicator(p).text());
+  line.set(analyser::calc::kOperation, "SETOF");
+  line.set(analyser::calc::kHigh, keywordIndicator(p).text());
   p.queue.queue(line);
-  buildOperationLine(a, k.posRead);
+  analyser::buildOperationLine(a, k.posRead);
   return true;
 }
 
 // LOKUP: EQ when no keyword is given; USING after it names the index, which
 // starts at 1 and goes into factor 2 as array,index.
-void lokupForm(LogicPass& p, CalcLine& line, int firstQueued) {
-  Analyser& a = p.analyser;
-  Analysis& st = p.stmt;
-  KeywordPositions& k = st.pos;
+void lokupForm(LogicPass& p, analyser::CalcLine& line, int firstQueued) {
+  analyser::Analyser& a = p.analyser;
+  analyser::Analysis& st = p.stmt;
+  analyser::KeywordPositions& k = st.pos;
   if (k.posCond == 0) {
-    st.slot(kLokupKeywordSlot) = Token("EQ");
+    st.slot(kLokupKeywordSlot) = analyser::Token("EQ");
     k.posCond = kLokupKeywordSlot;
   }
   // The USING after LOKUP names its index; one before it belongs to the
@@ -264,26 +264,26 @@ void lokupForm(LogicPass& p, CalcLine& line, int firstQueued) {
   bool indexed = k.posUsing > k.posLokup;
   if (indexed) {
     line.set(28, 33, "Z-ADD1");
-    line.set(calc::kResult, st.slotOrBlank(k.posUsing).get(1, 6));
+    line.set(analyser::calc::kResult, st.slotOrBlank(k.posUsing).get(1, 6));
     p.queue.queue(line);
   }
-  buildOperationLine(a, k.posLokup - 1);
+  analyser::buildOperationLine(a, k.posLokup - 1);
   if (indexed && p.queue.queuedSince(firstQueued) > 0) {
-    CalcLine& built = p.queue.sinceMark(firstQueued, p.queue.queuedSince(firstQueued));
+    analyser::CalcLine& built = p.queue.sinceMark(firstQueued, p.queue.queuedSince(firstQueued));
     std::string arrayIndex(st.slotOrBlank(k.posLokup + 1).trimmed());
     arrayIndex += ',';
     arrayIndex += st.slotOrBlank(k.posUsing).trimmed();
-    built.set(calc::kFactor2, arrayIndex);
+    built.set(analyser::calc::kFactor2, arrayIndex);
   }
 }
 
 // TESTB, TESTZ, CHAIN and relations: the operation from its first slot.
 void operationForm(LogicPass& p, int opStart) {
-  buildOperationLine(p.analyser, opStart);
+  analyser::buildOperationLine(p.analyser, opStart);
 }
 
-bool translateForm(LogicPass& p, Form form, CalcLine& line, int firstQueued) {
-  const KeywordPositions& k = p.stmt.pos;
+bool translateForm(LogicPass& p, Form form, analyser::CalcLine& line, int firstQueued) {
+  const analyser::KeywordPositions& k = p.stmt.pos;
   switch (form) {
     case Form::kNone:
       p.errors.record(46);
@@ -324,8 +324,8 @@ bool conditionIsIndicator(const LogicPass& p) {
 }
 
 void translateCondition(LogicPass& p, std::string_view comment) {
-  Analysis& st = p.stmt;
-  CalcLine& line = p.build.calcLine;
+  analyser::Analysis& st = p.stmt;
+  analyser::CalcLine& line = p.build.calcLine;
   CondMode mode = p.cond.mode;
   p.cond.mode = CondMode::kQueue;
   int firstQueued = p.queue.mark();
@@ -336,22 +336,23 @@ void translateCondition(LogicPass& p, std::string_view comment) {
   bool indicatorForm = form == Form::kIndicator || form == Form::kFirstIndicator;
 
   line.clear();
-  line.set(calc::kComment, comment);
+  line.set(analyser::calc::kComment, comment);
   Guard guard;
   if (continuation) {
     bool previousIndicator = (previous & cond::kIndicator) != 0;
-    bool previousAnd = (previous & condflag::kAndFollows) != 0;
+    bool previousAnd = (previous & analyser::condflag::kAndFollows) != 0;
     if (form != Form::kNone && previousIndicator != indicatorForm) p.errors.record(51);
     if (previousIndicator) {
       line.set(7, 8, previousAnd ? "AN" : "OR");
     } else {
-      line.set(calc::kIndicators,
+      line.set(analyser::calc::kIndicators,
                previousAnd ? p.build.trueCondText.text() : p.build.falseCondText.text());
       guard = {true, previousAnd, p.build.trueCondText.at(1) != 'N', Columns<9>(line.get(9, 17))};
     }
-    line.set(calc::kComment, previousAnd ? "AND" : "OR");
+    line.set(analyser::calc::kComment, previousAnd ? "AND" : "OR");
   }
-  p.build.condFlags &= static_cast<std::uint8_t>(~(condflag::kAndFollows | cond::kIndicator));
+  p.build.condFlags &=
+      static_cast<std::uint8_t>(~(analyser::condflag::kAndFollows | cond::kIndicator));
   if (indicatorForm) p.build.condFlags |= cond::kIndicator;
   p.cond.indicator = indicatorForm;
   p.cond.compound = continuation;
@@ -380,13 +381,13 @@ void translateCondition(LogicPass& p, std::string_view comment) {
         p.errors.record(61);
         break;
       }
-      CalcLine stored = p.queue.sinceMark(firstQueued, i);
+      analyser::CalcLine stored = p.queue.sinceMark(firstQueued, i);
       unsigned char flag = 0;
       if (i < produced || st.continuesNext) flag |= stored::kContinues;
       if (p.cond.compound) flag |= stored::kCompound;
       if (indicatorForm) flag |= stored::kIndicator;
       stored.put(6, static_cast<char>(flag));
-      stored.set(calc::kComment, p.build.trueCondText.text());
+      stored.set(analyser::calc::kComment, p.build.trueCondText.text());
       b.condLineTable[static_cast<std::size_t>(b.nextCondLine)] = stored;
       ++b.nextCondLine;
     }
@@ -404,12 +405,12 @@ bool reemitCondition(LogicPass& p, int first, int overrunError) {
       p.errors.record(overrunError);
       return false;
     }
-    CalcLine line = b.condLineTable[static_cast<std::size_t>(n)];
+    analyser::CalcLine line = b.condLineTable[static_cast<std::size_t>(n)];
     auto flag = static_cast<unsigned char>(line.at(6));
     p.build.trueCondText = Columns<9>(line.get(60, 68));
     p.build.falseCondText = toggled(p.build.trueCondText);
     line.put(6, 'C');
-    line.blank(calc::kComment);
+    line.blank(analyser::calc::kComment);
     makeQueueRoom(p);
     // The line stays the work line, so a compound GOTO after it copies the
     // columns of this condition and not those of an earlier one.
@@ -426,8 +427,8 @@ bool reemitCondition(LogicPass& p, int first, int overrunError) {
 }
 
 void makeQueueRoom(LogicPass& p) {
-  if (p.queue.count() >= LineQueue::kSize - 3 && !p.errors.errorSet)
+  if (p.queue.count() >= analyser::LineQueue::kSize - 3 && !p.errors.errorSet)
     p.queue.flush(p.build.calcLine);
 }
 
-}  // namespace krv
+}  // namespace krv::logic

@@ -6,7 +6,7 @@
 
 #include "logic/passstate.h"
 
-namespace krv {
+namespace krv::logic {
 
 void translateCondition(LogicPass& p, std::string_view comment);
 bool conditionIsIndicator(const LogicPass& p);
@@ -17,4 +17,4 @@ bool reemitCondition(LogicPass& p, int first, int overrunError);
 // Writes the queue out early when a long run of lines would overflow it.
 void makeQueueRoom(LogicPass& p);
 
-}  // namespace krv
+}  // namespace krv::logic

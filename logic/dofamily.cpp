@@ -6,7 +6,7 @@
 #include "logic/conditions.h"
 #include "logic/families.h"
 
-namespace krv {
+namespace krv::logic {
 namespace {
 
 // blockFlags bits.
@@ -33,14 +33,14 @@ void whileCondition(LogicPass& p, std::string_view comment) {
   keepLabels(p, "#D", 3);
 }
 
-std::string word(const Analysis& st, int slot) {
+std::string word(const analyser::Analysis& st, int slot) {
   return std::string(st.slotOrBlank(slot).trimmed());
 }
 
 void doStatement(LogicPass& p) {
-  Analyser& a = p.analyser;
-  Analysis& st = p.stmt;
-  const KeywordPositions& k = st.pos;
+  analyser::Analyser& a = p.analyser;
+  analyser::Analysis& st = p.stmt;
+  const analyser::KeywordPositions& k = st.pos;
   if (k.posUntil == 0 && k.posWhile == 0 && k.posTimes == 0 && k.posFrom == 0) {
     p.errors.record(36);
     return;
@@ -74,34 +74,34 @@ void doStatement(LogicPass& p) {
     counter = k.posUsing != 0 ? word(p.stmt, k.posUsing) : joinText("#TM", label(p, 2).get(4, 6));
     if (k.posBy != 0) step = word(p.stmt, k.posBy);
     limit = k.posTimes != 0 ? word(p.stmt, k.posTimes) : word(p.stmt, k.posTo);
-    CalcLine start;
-    start.set(calc::kResult, counter);
+    analyser::CalcLine start;
+    start.set(analyser::calc::kResult, counter);
     if (k.posTimes != 0) {
       start.set(28, 33, "Z-ADD0");
       e.blockFlags |= blockBit(kTimes);
     } else {
-      start.set(calc::kFactor1, word(p.stmt, k.posFrom));
-      start.set(calc::kOperation, "SUB");
-      start.set(calc::kFactor2, step);
+      start.set(analyser::calc::kFactor1, word(p.stmt, k.posFrom));
+      start.set(analyser::calc::kOperation, "SUB");
+      start.set(analyser::calc::kFactor2, step);
       e.blockFlags |= blockBit(kFrom);
     }
     if (k.posUsing == 0) {
-      start.set(calc::kLength, "  5");
-      start.put(calc::kDecimals, '0');
+      start.set(analyser::calc::kLength, "  5");
+      start.put(analyser::calc::kDecimals, '0');
     }
     p.queue.queue(start);
   }
   emitCodes(p, "", " 2", "DO");
   if (counted) {
-    CalcLine add, comp;
-    add.set(calc::kFactor1, counter);
-    add.set(calc::kOperation, "ADD");
-    add.set(calc::kFactor2, step);
-    add.set(calc::kResult, counter);
-    comp.set(calc::kFactor1, counter);
-    comp.set(calc::kOperation, "COMP");
-    comp.set(calc::kFactor2, limit);
-    comp.set(step[0] == '-' ? calc::kLow : calc::kHigh, a.workIndicator.text());
+    analyser::CalcLine add, comp;
+    add.set(analyser::calc::kFactor1, counter);
+    add.set(analyser::calc::kOperation, "ADD");
+    add.set(analyser::calc::kFactor2, step);
+    add.set(analyser::calc::kResult, counter);
+    comp.set(analyser::calc::kFactor1, counter);
+    comp.set(analyser::calc::kOperation, "COMP");
+    comp.set(analyser::calc::kFactor2, limit);
+    comp.set(step[0] == '-' ? analyser::calc::kLow : analyser::calc::kHigh, a.workIndicator.text());
     p.queue.queueTwo(add, comp);
     // The counter's test borrows the condition texts for its GOTO; an UNTIL
     // condition that goes on in the next record still needs its own.
@@ -123,7 +123,7 @@ void doStatement(LogicPass& p) {
 }
 
 void enddoStatement(LogicPass& p) {
-  Analysis& st = p.stmt;
+  analyser::Analysis& st = p.stmt;
   if (p.blocks.level <= 1) {
     p.errors.record(35);
     return;
@@ -139,9 +139,9 @@ void enddoStatement(LogicPass& p) {
   if (has(e, kUntil)) {
     if (!e.testLabel.isBlank()) {
       // The next-DO exits of the body come here, so the UNTIL test is made.
-      CalcLine tag;
+      analyser::CalcLine tag;
       tag.set(18, 23, e.testLabel.text());
-      tag.set(calc::kOperation, "TAG  ");
+      tag.set(analyser::calc::kOperation, "TAG  ");
       p.queue.queue(tag);
     }
     reemitCondition(p, e.savedNextCondLine, 41);
@@ -178,4 +178,4 @@ void doFamily(LogicPass& p) {
     enddoStatement(p);
 }
 
-}  // namespace krv
+}  // namespace krv::logic

@@ -9,7 +9,7 @@
 #include "recfile/programrun.h"
 #include "recfile/runfiles.h"
 
-namespace krv {
+namespace krv::logic {
 
 // "KRV Phase Two - Logic Processor" and the maker's notice: 75 characters.
 const std::string_view kLogicBanner =
@@ -37,8 +37,8 @@ void writeProgress(LogicPass& p) {
 
 // Family, verb code and label prefix of a new statement.
 void classify(LogicPass& p) {
-  Analyser& a = p.analyser;
-  Analysis& st = p.stmt;
+  analyser::Analyser& a = p.analyser;
+  analyser::Analysis& st = p.stmt;
   DriverState& d = p.driver;
   d.family = kNone;
   d.verbCode.clear();
@@ -51,7 +51,7 @@ void classify(LogicPass& p) {
     d.prefix = Columns<2>(st.verbInfo.get(4, 5));
     // EXITIF serves the innermost loop, a LOOP or a DO.
     if (d.verbCode.text() == "EX" && innermostIs(p, "#L")) d.prefix = Columns<2>("#L");
-  } else if (sameLeading(st.slot(1).text(), "LEVEL", Token::kSize)) {
+  } else if (sameLeading(st.slot(1).text(), "LEVEL", analyser::Token::kSize)) {
     d.family = kLevel;
   } else {
     p.errors.record(14);
@@ -62,10 +62,11 @@ void classify(LogicPass& p) {
 // A structured-statement record; false when the record's processing ends
 // at once (errors 11 and 13).
 bool statementRecord(LogicPass& p) {
-  Analyser& a = p.analyser;
-  Analysis& st = p.stmt;
+  analyser::Analyser& a = p.analyser;
+  analyser::Analysis& st = p.stmt;
   DriverState& d = p.driver;
-  analyseStatement(a, {.line = StmtLine(p.record.text()), .isContinuation = d.isContinuation});
+  analyser::analyseStatement(
+      a, {.line = analyser::StmtLine(p.record.text()), .isContinuation = d.isContinuation});
   if (st.continuesNext && st.pos.posAndDo != 0) {
     p.errors.record(13);
     return false;
@@ -110,9 +111,9 @@ bool statementRecord(LogicPass& p) {
 
 // A READ without resulting indicators gets the work indicator as its
 // end-of-file indicator.
-void completeRead(const LogicPass& p, CalcLine& line) {
-  if (line.get(calc::kOperation) == "READ " && line.isBlank(calc::kResulting))
-    line.set(calc::kEqual, p.analyser.workIndicator.text());
+void completeRead(const LogicPass& p, analyser::CalcLine& line) {
+  if (line.get(analyser::calc::kOperation) == "READ " && line.isBlank(analyser::calc::kResulting))
+    line.set(analyser::calc::kEqual, p.analyser.workIndicator.text());
 }
 
 }  // namespace
@@ -126,33 +127,33 @@ void writeRecord(LogicPass& p) {
     writeCopied(p, p.record);
     return;
   }
-  CalcLine work(p.record.get(1, 74));
+  analyser::CalcLine work(p.record.get(1, 74));
   noteControlLevel(p, work);
   if (!resolveBlockTargets(p, work)) return;
   completeRead(p, work);
   writeCalcRecord(p, work);
 }
 
-void LogicPass::emitLine(LogicPass& p, CalcLine& line) {
-  CalcLine work = line;
+void LogicPass::emitLine(LogicPass& p, analyser::CalcLine& line) {
+  analyser::CalcLine work = line;
   if (!resolveBlockTargets(p, work)) return;
   completeRead(p, work);
   writeGenerated(p, work);
 }
 
-LogicPass::LogicPass(ScreenFile& s, OutputSink out) : screen(s), output(std::move(out)) {
+LogicPass::LogicPass(recfile::ScreenFile& s, OutputSink out) : screen(s), output(std::move(out)) {
   blocks.labelTable[1] = Label("#SR");
   analyser.workIndicator = Columns<2>("L9");
   analyser.quoteChar = '\'';
-  queue.queueCapacity = LineQueue::kSize;
+  queue.queueCapacity = analyser::LineQueue::kSize;
 }
 
-void LogicPass::processRecord(const Record& input) {
+void LogicPass::processRecord(const recfile::Record& input) {
   handleRecord(input);
   if (recordDone) recordDone();
 }
 
-void LogicPass::handleRecord(const Record& input) {
+void LogicPass::handleRecord(const recfile::Record& input) {
   ++driver.recordsRead;
   std::memcpy(record.data(), input.data(), Columns<80>::kSize);
   if (!driver.firstRecordDone) {
@@ -225,38 +226,40 @@ void LogicPass::endOfInput() {
   writeCopied(*this, last);
 }
 
-RecordSteps recordSteps(LogicPass& p, std::function<bool(Record&)> next) {
-  return RecordSteps{std::move(next), [&p](const Record& record) { p.processRecord(record); },
-                     [&p] {
-                       // Lines the record queued and did not write are its own:
-                       // they must not go out with the next record.
-                       p.queue.discard();
-                       p.errors.clear();
-                     },
-                     [&p] { p.endOfInput(); }};
+recfile::RecordSteps recordSteps(LogicPass& p, std::function<bool(recfile::Record&)> next) {
+  return recfile::RecordSteps{std::move(next),
+                              [&p](const recfile::Record& record) { p.processRecord(record); },
+                              [&p] {
+                                // Lines the record queued and did not write are its own:
+                                // they must not go out with the next record.
+                                p.queue.discard();
+                                p.errors.clear();
+                              },
+                              [&p] { p.endOfInput(); }};
 }
 
-void runRecords(LogicPass& p, std::function<bool(Record&)> next) {
-  runRecords(recordSteps(p, std::move(next)));
+void runRecords(LogicPass& p, std::function<bool(recfile::Record&)> next) {
+  recfile::runRecords(recordSteps(p, std::move(next)));
 }
 
 int runLogic() {
-  ScreenFile screen;
-  HaltPrompt halt(screen);
+  recfile::ScreenFile screen;
+  recfile::HaltPrompt halt(screen);
   return runLogic(screen, halt);
 }
 
-int runLogic(ScreenFile& screen, HaltPrompt& halt, const std::function<void(LogicPass&)>& setUp) {
-  LineFile rpgpgm("RPGPGM.DAT", halt);
-  LineFile outputFile("OUTPUT.DAT", halt);
-  RunFiles files;
+int runLogic(recfile::ScreenFile& screen, recfile::HaltPrompt& halt,
+             const std::function<void(LogicPass&)>& setUp) {
+  recfile::LineFile rpgpgm("RPGPGM.DAT", halt);
+  recfile::LineFile outputFile("OUTPUT.DAT", halt);
+  recfile::RunFiles files;
   platform::catchStopSignals();
   LogicPass pass(screen, [&outputFile](std::string_view line) { outputFile.write(line); });
   if (setUp) setUp(pass);
   screen.writeLine("");
-  runProgram(
+  recfile::runProgram(
       files,
-      [&](RunFiles& f) {
+      [&](recfile::RunFiles& f) {
         // In this order; a failing open stops before the later files are
         // touched, so a missing RPGPGM.DAT leaves an earlier OUTPUT.DAT alone.
         rpgpgm.openInput();
@@ -266,11 +269,11 @@ int runLogic(ScreenFile& screen, HaltPrompt& halt, const std::function<void(Logi
         screen.open();
         f.opened([&] { screen.close(); });
       },
-      recordSteps(pass, [&rpgpgm](Record& record) { return rpgpgm.read(record); }));
+      recordSteps(pass, [&rpgpgm](recfile::Record& record) { return rpgpgm.read(record); }));
   screen.flush();
-  screen.endRun(passSummary("krvlogic", rpgpgm.recordsRead(), outputFile.linesWritten(),
-                            "OUTPUT.DAT", screen.errorsShown()));
+  screen.endRun(recfile::passSummary("krvlogic", rpgpgm.recordsRead(), outputFile.linesWritten(),
+                                     "OUTPUT.DAT", screen.errorsShown()));
   return platform::runExitStatus();
 }
 
-}  // namespace krv
+}  // namespace krv::logic

@@ -3,11 +3,11 @@
 
 #include "logic/passstate.h"
 
-namespace krv {
+namespace krv::logic {
 
 void ifFamily(LogicPass& p);
 void selectFamily(LogicPass& p);
 void loopFamily(LogicPass& p);
 void doFamily(LogicPass& p);
 
-}  // namespace krv
+}  // namespace krv::logic

@@ -5,7 +5,7 @@
 #include "logic/conditions.h"
 #include "logic/families.h"
 
-namespace krv {
+namespace krv::logic {
 namespace {
 
 constexpr int kElseSeen = 1;        // blockFlags bit: ELSE seen
@@ -88,4 +88,4 @@ void ifFamily(LogicPass& p) {
   }
 }
 
-}  // namespace krv
+}  // namespace krv::logic

@@ -6,7 +6,7 @@
 
 #include "analyser/errorline.h"
 
-namespace krv {
+namespace krv::logic {
 namespace {
 
 // Counts a written line and puts its sequence number in columns 1-4.
@@ -21,11 +21,11 @@ void putSequence(LogicPass& p, Columns<N>& line) {
 void writeRestoreTag(LogicPass& p) {
   if (!p.writer.restoreTagDue) return;
   p.writer.restoreTagDue = false;
-  CalcLine tag;
+  analyser::CalcLine tag;
   tag.put(6, 'C');
   tag.set(7, 8, p.writer.ctlLevel.text());
   tag.set(18, 23, p.writer.srEndLabel.text());
-  tag.set(calc::kOperation, "TAG  ");
+  tag.set(analyser::calc::kOperation, "TAG  ");
   p.writer.lastWritten = Columns<80>(tag.text());
   putSequence(p, tag);
   p.output(tag.trimmed());
@@ -48,7 +48,7 @@ void writeTableRecord(LogicPass& p) {
   p.output(p.fullRecord.trimmed());
 }
 
-void noteControlLevel(LogicPass& p, const CalcLine& line) {
+void noteControlLevel(LogicPass& p, const analyser::CalcLine& line) {
   char c7 = line.at(7);
   if (isBlankChar(c7))
     p.writer.ctlLevel.clear();
@@ -56,16 +56,16 @@ void noteControlLevel(LogicPass& p, const CalcLine& line) {
     p.writer.ctlLevel = Columns<2>(line.get(7, 8));
 }
 
-void writeCalcRecord(LogicPass& p, const CalcLine& line) {
+void writeCalcRecord(LogicPass& p, const analyser::CalcLine& line) {
   writeRestoreTag(p);
   Columns<80> r = p.record;
   r.set(1, 74, line.text());
   writeCopied(p, r);
 }
 
-void writeGenerated(LogicPass& p, const CalcLine& line) {
+void writeGenerated(LogicPass& p, const analyser::CalcLine& line) {
   writeRestoreTag(p);
-  CalcLine work = line;
+  analyser::CalcLine work = line;
   work.put(6, 'C');
   if (isBlankChar(work.at(7))) work.set(7, 8, p.writer.ctlLevel.text());
   p.writer.lastWritten = Columns<80>(work.text());
@@ -75,7 +75,8 @@ void writeGenerated(LogicPass& p, const CalcLine& line) {
 }
 
 void writeErrorLine(LogicPass& p, std::string_view recordNumber, int errorNumber) {
-  p.output(errorLine('C', 2, errorNumber, recordNumber, p.writer.ctlLevel.text()).trimmed());
+  p.output(
+      analyser::errorLine('C', 2, errorNumber, recordNumber, p.writer.ctlLevel.text()).trimmed());
 }
 
-}  // namespace krv
+}  // namespace krv::logic

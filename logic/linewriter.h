@@ -14,19 +14,19 @@
 
 #include "logic/passstate.h"
 
-namespace krv {
+namespace krv::logic {
 
 void writeCopied(LogicPass& p, const Columns<80>& r);  // type 1, numbered
 // A record of the table section, all its positions as read, still counted.
 void writeTableRecord(LogicPass& p);
 // The control level that generated lines take from a calculation line of
 // the input.
-void noteControlLevel(LogicPass& p, const CalcLine& line);
+void noteControlLevel(LogicPass& p, const analyser::CalcLine& line);
 // A calculation line of the input, in place of its positions 1-74; written
 // as copied.
-void writeCalcRecord(LogicPass& p, const CalcLine& line);
+void writeCalcRecord(LogicPass& p, const analyser::CalcLine& line);
 // A generated calculation line: column 6 C, the control level, numbered.
-void writeGenerated(LogicPass& p, const CalcLine& line);
+void writeGenerated(LogicPass& p, const analyser::CalcLine& line);
 void writeErrorLine(LogicPass& p, std::string_view recordNumber, int errorNumber);
 
-}  // namespace krv
+}  // namespace krv::logic

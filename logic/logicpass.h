@@ -16,7 +16,7 @@
 #include "recfile/programrun.h"
 #include "recfile/screenfile.h"
 
-namespace krv {
+namespace krv::logic {
 
 // An input record through the rules: copied, or a calculation line with
 // its targets resolved.
@@ -24,14 +24,14 @@ void writeRecord(LogicPass& p);
 
 // Every record that `next` gives, in order, then the end checks. An answer
 // 1 at a halt goes on with the next record.
-void runRecords(LogicPass& p, std::function<bool(Record&)> next);
+void runRecords(LogicPass& p, std::function<bool(recfile::Record&)> next);
 // The same steps for the program's record loop.
-RecordSteps recordSteps(LogicPass& p, std::function<bool(Record&)> next);
+recfile::RecordSteps recordSteps(LogicPass& p, std::function<bool(recfile::Record&)> next);
 
 // The whole program: opens, runs, closes; always 0. `setUp` sees the pass
 // before its files are opened (krv wires its line map there).
 int runLogic();
-int runLogic(ScreenFile& screen, HaltPrompt& halt,
+int runLogic(recfile::ScreenFile& screen, recfile::HaltPrompt& halt,
              const std::function<void(LogicPass&)>& setUp = {});
 
-}  // namespace krv
+}  // namespace krv::logic

@@ -6,7 +6,7 @@
 #include "logic/conditions.h"
 #include "logic/families.h"
 
-namespace krv {
+namespace krv::logic {
 namespace {
 
 constexpr int kHasExit = blockflag::kHasExit;
@@ -16,7 +16,7 @@ bool ownBlock(const LogicPass& p) {
 }
 
 void exitCondition(LogicPass& p, std::string_view comment) {
-  Analysis& st = p.stmt;
+  analyser::Analysis& st = p.stmt;
   translateCondition(p, comment);
   if (st.continuesNext) return;
   // Taken after the condition: the operation FIRST gives an EXITIF, like
@@ -77,4 +77,4 @@ void loopFamily(LogicPass& p) {
   closeBlock(p);
 }
 
-}  // namespace krv
+}  // namespace krv::logic

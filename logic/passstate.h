@@ -18,7 +18,7 @@
 #include "recfile/linefile.h"
 #include "recfile/screenfile.h"
 
-namespace krv {
+namespace krv::logic {
 
 using Label = Columns<6>;  // a generated label, "#I2003"; blank: none
 
@@ -85,17 +85,17 @@ struct BlockState {
   static constexpr int kCondLines = 10;
   static constexpr int kCaseEntries = 50;
 
-  std::array<BlockEntry, kLevels + 1> blockStack;      // entries 1..10; level 1 is the program
-  int level = 1;                                       // current block level; 1 at rest
-  std::array<Label, kLabelSlots + 1> labelTable;       // slots 1..40; slot 1 the subroutine end
-  int nextLabelSlot = 2;                               // next free labelTable slot
-  int labelCounter = 0;                                // last label number made, 000-999
-  std::array<CalcLine, kCondLines + 1> condLineTable;  // stored condition lines 1..10
-  int nextCondLine = 1;                                // next free condLineTable line
-  std::array<CaseEntry, kCaseEntries + 1> caseTable;   // entries 1..50
-  int nextCaseEntry = 1;                               // next free caseTable entry
-  Columns<2> workIndicator2{"L8"};                     // second work indicator (three-way SELECT)
-  Columns<2> workIndicator3{"L7"};                     // third work indicator
+  std::array<BlockEntry, kLevels + 1> blockStack;  // entries 1..10; level 1 is the program
+  int level = 1;                                   // current block level; 1 at rest
+  std::array<Label, kLabelSlots + 1> labelTable;   // slots 1..40; slot 1 the subroutine end
+  int nextLabelSlot = 2;                           // next free labelTable slot
+  int labelCounter = 0;                            // last label number made, 000-999
+  std::array<analyser::CalcLine, kCondLines + 1> condLineTable;  // stored condition lines 1..10
+  int nextCondLine = 1;                                          // next free condLineTable line
+  std::array<CaseEntry, kCaseEntries + 1> caseTable;             // entries 1..50
+  int nextCaseEntry = 1;                                         // next free caseTable entry
+  Columns<2> workIndicator2{"L8"};  // second work indicator (three-way SELECT)
+  Columns<2> workIndicator3{"L7"};  // third work indicator
 
   BlockEntry& top() { return blockStack[static_cast<std::size_t>(level)]; }
 };
@@ -134,37 +134,37 @@ struct DriverState {
 using OutputSink = std::function<void(std::string_view)>;
 
 struct LogicPass {
-  ScreenFile& screen;  // SCREEN.DAT, the console
-  OutputSink output;   // OUTPUT.DAT
-  ErrorSlot errors;    // the first error of the current record
-  LineQueue queue{errors, [this](CalcLine& l) { emitLine(*this, l); }};
-  Analysis stmt;      // what the analysis found in the current record
-  BuildResult build;  // the line the builder made, its attributes and condition
-  Analyser analyser{errors, queue, stmt, build};  // the analyser's settings
+  recfile::ScreenFile& screen;  // SCREEN.DAT, the console
+  OutputSink output;            // OUTPUT.DAT
+  analyser::ErrorSlot errors;   // the first error of the current record
+  analyser::LineQueue queue{errors, [this](analyser::CalcLine& l) { emitLine(*this, l); }};
+  analyser::Analysis stmt;      // what the analysis found in the current record
+  analyser::BuildResult build;  // the line the builder made, its attributes and condition
+  analyser::Analyser analyser{errors, queue, stmt, build};  // the analyser's settings
 
-  Columns<80> record;   // the RPGPGM.DAT record being processed, positions 1-80
-  Record fullRecord;    // in the table section, the same record, all 256 positions
-  DriverState driver;   // across records
-  WriterState writer;   // the line writer
-  BlockState blocks;    // blocks, labels, conditions, cases
-  ConditionState cond;  // the current statement's condition
+  Columns<80> record;          // the RPGPGM.DAT record being processed, positions 1-80
+  recfile::Record fullRecord;  // in the table section, the same record, all 256 positions
+  DriverState driver;          // across records
+  WriterState writer;          // the line writer
+  BlockState blocks;           // blocks, labels, conditions, cases
+  ConditionState cond;         // the current statement's condition
   // Hears of each error shown on the console, with its number; none in
   // krvlogic, krv keeps its diagnostics through it.
   std::function<void(int errorNumber)> errorObserver;
   // Called when a record has been handled completely; none in krvlogic.
   std::function<void()> recordDone;
 
-  LogicPass(ScreenFile& s, OutputSink out);
+  LogicPass(recfile::ScreenFile& s, OutputSink out);
   LogicPass(const LogicPass&) = delete;
   LogicPass& operator=(const LogicPass&) = delete;
 
-  void processRecord(const Record& input);  // one record of RPGPGM.DAT
-  void endOfInput();                        // the end checks
+  void processRecord(const recfile::Record& input);  // one record of RPGPGM.DAT
+  void endOfInput();                                 // the end checks
 
-  static void emitLine(LogicPass& p, CalcLine& line);
+  static void emitLine(LogicPass& p, analyser::CalcLine& line);
 
  private:
-  void handleRecord(const Record& input);
+  void handleRecord(const recfile::Record& input);
 };
 
 // Two texts one after the other.
@@ -177,4 +177,4 @@ inline std::string joinText(std::string_view head, std::string_view tail) {
 // "KRV Phase Two - Logic Processor" and the maker's notice.
 extern const std::string_view kLogicBanner;
 
-}  // namespace krv
+}  // namespace krv::logic

@@ -9,7 +9,7 @@
 #include "logic/conditions.h"
 #include "logic/families.h"
 
-namespace krv {
+namespace krv::logic {
 namespace {
 
 // blockFlags bits.
@@ -50,13 +50,13 @@ std::string caseComment(const LogicPass& p) {
   return joinText("CASE ", p.stmt.slotOrBlank(2).trimmed());
 }
 
-bool isDefault(const Token& t) {
-  return sameLeading(t.text(), "DEFAULT", Token::kSize);
+bool isDefault(const analyser::Token& t) {
+  return sameLeading(t.text(), "DEFAULT", analyser::Token::kSize);
 }
 
 // The conditioning text an RPG-form CASE word stands for: "01+02" gives
 // " 01 02", "N03" stays.
-std::string rpgKey(const Token& t) {
+std::string rpgKey(const analyser::Token& t) {
   std::string key(t.trimmed());
   for (std::size_t i = 2; i < key.size(); ++i)
     if (key[i] == '+') key[i] = ' ';
@@ -65,8 +65,8 @@ std::string rpgKey(const Token& t) {
 }
 
 void selectStatement(LogicPass& p) {
-  Analyser& a = p.analyser;
-  Analysis& st = p.stmt;
+  analyser::Analyser& a = p.analyser;
+  analyser::Analysis& st = p.stmt;
   openBlock(p, "#C");
   makeLabels(p, 3);
   p.driver.afterSelect = true;
@@ -79,7 +79,7 @@ void selectStatement(LogicPass& p) {
   } else if (st.slot(3).isBlank()) {
     form = kConditionForm;
   } else if (st.pos.posCond != 0) {
-    if (!LOOKCN("CO", st.slot(st.pos.posCond).get(1, 5))) p.errors.record(31);
+    if (!analyser::LOOKCN("CO", st.slot(st.pos.posCond).get(1, 5))) p.errors.record(31);
     form = kValueForm;
   } else {
     form = kThreeWay;
@@ -97,8 +97,8 @@ void selectStatement(LogicPass& p) {
     if (b.nextCondLine > BlockState::kCondLines) {
       p.errors.record(61);
     } else {
-      CalcLine stored = p.build.calcLine;
-      stored.set(calc::kComment, p.build.trueCondText.text());
+      analyser::CalcLine stored = p.build.calcLine;
+      stored.set(analyser::calc::kComment, p.build.trueCondText.text());
       b.condLineTable[static_cast<std::size_t>(b.nextCondLine++)] = stored;
     }
   }
@@ -106,11 +106,11 @@ void selectStatement(LogicPass& p) {
     BlockState& b = p.blocks;
     if (b.workIndicator2.isBlank() || b.workIndicator3.isBlank()) p.errors.record(30);
     makeLabels(p, 1);
-    CalcLine& op = p.build.calcLine;
-    op.set(calc::kHigh, a.workIndicator.text());
-    op.set(calc::kLow, b.workIndicator2.text());
-    op.set(calc::kEqual, b.workIndicator3.text());
-    op.set(calc::kComment, "SELECT");
+    analyser::CalcLine& op = p.build.calcLine;
+    op.set(analyser::calc::kHigh, a.workIndicator.text());
+    op.set(analyser::calc::kLow, b.workIndicator2.text());
+    op.set(analyser::calc::kEqual, b.workIndicator3.text());
+    op.set(analyser::calc::kComment, "SELECT");
     p.queue.queue(op);
     const Columns<2>* indicators[] = {&a.workIndicator, &b.workIndicator2, &b.workIndicator3};
     const char* codes[] = {"T2", "T3", "T4"};
@@ -150,7 +150,7 @@ bool commonStart(LogicPass& p, bool endsel) {
 }
 
 void caseStatement(LogicPass& p) {
-  Analysis& st = p.stmt;
+  analyser::Analysis& st = p.stmt;
   if (!commonStart(p, false)) return;
   BlockEntry& e = p.blocks.top();
   std::string comment = caseComment(p);
@@ -161,7 +161,7 @@ void caseStatement(LogicPass& p) {
     if (hasDefault) p.errors.record(25);
     if (!st.slot(3).isBlank()) p.errors.record(26);
     Columns<6> row;
-    bool found = LOOKCN("XX", st.slot(2).get(1, 5), row);
+    bool found = analyser::LOOKCN("XX", st.slot(2).get(1, 5), row);
     if (!found || row.at(1) - '0' != e.caseNumber) {
       p.errors.record(27);
       return;
@@ -208,8 +208,8 @@ void caseStatement(LogicPass& p) {
   emitCodes(p, "", " M", comment);
   Label caseLabel = label(p, 4);
   int stored = 0;
-  for (int n = 2; n <= Analyser::kSlots; ++n) {
-    const Token& word = st.slot(n);
+  for (int n = 2; n <= analyser::Analyser::kSlots; ++n) {
+    const analyser::Token& word = st.slot(n);
     // DEFAULT names the default body, which was tagged above; it is no key.
     if (word.isBlank() || isDefault(word)) continue;
     std::string key = has(e, kRpgForm) ? rpgKey(word) : std::string(word.text());
@@ -243,9 +243,9 @@ void endselStatement(LogicPass& p) {
         if (!reemitCondition(p, first, 29)) continue;
         emitCodes(p, "T ", "", {.handedLabel = c.label});
       } else if (has(e, kRpgForm)) {
-        CalcLine line;
-        line.set(calc::kIndicators, c.key.get(1, 9));
-        line.set(calc::kOperation, "GOTO ");
+        analyser::CalcLine line;
+        line.set(analyser::calc::kIndicators, c.key.get(1, 9));
+        line.set(analyser::calc::kOperation, "GOTO ");
         line.set(33, 38, c.label.text());
         p.queue.queue(line);
       } else {
@@ -254,11 +254,11 @@ void endselStatement(LogicPass& p) {
           p.errors.record(29);
           continue;
         }
-        CalcLine line = b.condLineTable[static_cast<std::size_t>(first)];
+        analyser::CalcLine line = b.condLineTable[static_cast<std::size_t>(first)];
         p.build.trueCondText = Columns<9>(line.get(60, 68));
         line.put(6, 'C');
-        line.set(calc::kFactor2, c.key.text());
-        line.blank(calc::kComment);
+        line.set(analyser::calc::kFactor2, c.key.text());
+        line.blank(analyser::calc::kComment);
         p.queue.queue(line);
         p.cond.compound = false;
         emitCodes(p, "T ", "", {.handedLabel = c.label});
@@ -298,4 +298,4 @@ void selectFamily(LogicPass& p) {
     endselStatement(p);
 }
 
-}  // namespace krv
+}  // namespace krv::logic

@@ -21,34 +21,34 @@ std::optional<Key> tildeKey(int n) {
   switch (n) {
     case 1:
     case 7:
-      return special(scan::kHome);
+      return special(scancode::kHome);
     case 2:
-      return special(scan::kIns);
+      return special(scancode::kIns);
     case 3:
-      return special(scan::kDel);
+      return special(scancode::kDel);
     case 4:
     case 8:
-      return special(scan::kEnd);
+      return special(scancode::kEnd);
     case 5:
-      return special(scan::kPgUp);
+      return special(scancode::kPgUp);
     case 6:
-      return special(scan::kPgDn);
+      return special(scancode::kPgDn);
     case 11:
     case 12:
     case 13:
     case 14:
     case 15:
-      return special(static_cast<unsigned char>(scan::kF1 + (n - 11)));
+      return special(static_cast<unsigned char>(scancode::kF1 + (n - 11)));
     case 17:
     case 18:
     case 19:
     case 20:
     case 21:
-      return special(static_cast<unsigned char>(scan::kF1 + 5 + (n - 17)));
+      return special(static_cast<unsigned char>(scancode::kF1 + 5 + (n - 17)));
     case 23:
-      return special(scan::kF11);
+      return special(scancode::kF11);
     case 24:
-      return special(scan::kF12);
+      return special(scancode::kF12);
     default:
       return std::nullopt;
   }
@@ -58,22 +58,22 @@ std::optional<Key> tildeKey(int n) {
 std::optional<Key> letterKey(char c) {
   switch (c) {
     case 'A':
-      return special(scan::kUp);
+      return special(scancode::kUp);
     case 'B':
-      return special(scan::kDown);
+      return special(scancode::kDown);
     case 'C':
-      return special(scan::kRight);
+      return special(scancode::kRight);
     case 'D':
-      return special(scan::kLeft);
+      return special(scancode::kLeft);
     case 'H':
-      return special(scan::kHome);
+      return special(scancode::kHome);
     case 'F':
-      return special(scan::kEnd);
+      return special(scancode::kEnd);
     case 'P':
     case 'Q':
     case 'R':
     case 'S':
-      return special(static_cast<unsigned char>(scan::kF1 + (c - 'P')));
+      return special(static_cast<unsigned char>(scancode::kF1 + (c - 'P')));
     default:
       return std::nullopt;
   }
@@ -92,7 +92,7 @@ std::optional<Key> decodeEscapeSequence(std::string_view s) {
   std::string_view body = s.substr(1);
   // Linux console function keys: ESC [ [ A .. ESC [ [ E are F1-F5.
   if (body.size() == 2 && body[0] == '[' && body[1] >= 'A' && body[1] <= 'E')
-    return special(static_cast<unsigned char>(scan::kF1 + (body[1] - 'A')));
+    return special(static_cast<unsigned char>(scancode::kF1 + (body[1] - 'A')));
   char final = body.back();
   std::string_view params = body.substr(0, body.size() - 1);
   // Modifiers (ESC [ 1 ; 5 A, ESC [ 5 ; 2 ~) are dropped: the key is the same.

@@ -24,7 +24,7 @@ struct Key {
   friend bool operator==(const Key&, const Key&) = default;
 };
 
-namespace scan {
+namespace scancode {
 constexpr unsigned char kF1 = 0x3B;  // F1-F10 are 0x3B-0x44
 constexpr unsigned char kF10 = 0x44;
 constexpr unsigned char kF11 = 0x85;
@@ -39,7 +39,7 @@ constexpr unsigned char kDown = 0x50;
 constexpr unsigned char kPgDn = 0x51;
 constexpr unsigned char kIns = 0x52;
 constexpr unsigned char kDel = 0x53;
-}  // namespace scan
+}  // namespace scancode
 
 constexpr unsigned char kEnter = 13;
 constexpr unsigned char kEsc = 27;

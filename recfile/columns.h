@@ -4,6 +4,10 @@
 // an RPG II coding form. Columns<N> holds N characters, blank when unset, and
 // is read and written by inclusive 1-based column ranges, so that code reads
 // like the column tables: calc.set(28, 32, "GOTO ").
+//
+// These are the words every part shares, so they stay directly in krv
+// rather than in recfile's namespace: each part, being inside krv, sees
+// Columns, Range and the digit fields unqualified.
 #pragma once
 
 #include <array>

@@ -5,7 +5,7 @@
 #include "recfile/keyedfailure.h"
 #include "recfile/le.h"
 
-namespace krv {
+namespace krv::recfile {
 
 namespace {
 
@@ -295,4 +295,4 @@ int DbfFile::close() {
   return err;
 }
 
-}  // namespace krv
+}  // namespace krv::recfile

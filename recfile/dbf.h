@@ -37,7 +37,7 @@
 #include "recfile/keyedlayout.h"
 #include "recfile/posixfile.h"
 
-namespace krv {
+namespace krv::recfile {
 
 struct DbfField {
   std::string name;  // up to 10 characters, as stored up to the first zero byte
@@ -127,4 +127,4 @@ class DbfFile {
   platform::Date stamp_{};        // the date written as the last update
 };
 
-}  // namespace krv
+}  // namespace krv::recfile

@@ -7,7 +7,7 @@
 #include "platform/terminal.h"
 #include "recfile/columns.h"
 
-namespace krv {
+namespace krv::recfile {
 
 namespace {
 
@@ -113,4 +113,4 @@ void HaltPrompt::endOrSkip(int answer) {
   throw EndRun{};
 }
 
-}  // namespace krv
+}  // namespace krv::recfile

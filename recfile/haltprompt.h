@@ -17,7 +17,7 @@
 
 #include "recfile/screenfile.h"
 
-namespace krv {
+namespace krv::recfile {
 
 enum class AnswerSet {
   kAll,        // 0, 1, 2, 3
@@ -63,4 +63,4 @@ class HaltPrompt {
   FailureHandler onFailure_;  // set: fail at once instead of asking
 };
 
-}  // namespace krv
+}  // namespace krv::recfile

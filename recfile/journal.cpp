@@ -9,7 +9,7 @@
 #include "recfile/keyedfailure.h"
 #include "recfile/le.h"
 
-namespace krv {
+namespace krv::recfile {
 
 namespace {
 
@@ -323,4 +323,4 @@ int Journal::rollback() {
   return onDisk ? recover(name) : 0;
 }
 
-}  // namespace krv
+}  // namespace krv::recfile

@@ -43,7 +43,7 @@
 
 #include "recfile/posixfile.h"
 
-namespace krv {
+namespace krv::recfile {
 
 class Journal : public WriteGuard {
  public:
@@ -105,4 +105,4 @@ class Journal : public WriteGuard {
   bool gathering_ = false;  // inside gather_: protect only
 };
 
-}  // namespace krv
+}  // namespace krv::recfile

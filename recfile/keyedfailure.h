@@ -36,7 +36,7 @@
 //         cannot be put back here (the files or the folder cannot be written)
 #pragma once
 
-namespace krv::keyedfail {
+namespace krv::recfile::keyedfail {
 
 constexpr int kCreateData = 201;
 constexpr int kCreateIndex = 202;
@@ -57,4 +57,4 @@ constexpr int kBadLayout = 216;
 constexpr int kNotOpen = 217;
 constexpr int kUnsettled = 218;
 
-}  // namespace krv::keyedfail
+}  // namespace krv::recfile::keyedfail

@@ -7,7 +7,7 @@
 #include "platform/date.h"
 #include "recfile/columns.h"
 
-namespace krv {
+namespace krv::recfile {
 
 namespace {
 
@@ -232,6 +232,11 @@ int KeyedFile::checkPair() {
   return 0;
 }
 
+int KeyedFile::verify() {
+  if (!open_) return keyedfail::kNotOpen;
+  return checkPair();
+}
+
 int KeyedFile::broke(int failure) {
   if (failure != 0 && broken_ == 0) broken_ = failure;
   return failure;
@@ -366,4 +371,4 @@ std::string KeyedFile::checkIndex() {
   return open_ ? ndx_.verify() : "not open";
 }
 
-}  // namespace krv
+}  // namespace krv::recfile

@@ -35,7 +35,7 @@
 #include "recfile/keyedlayout.h"
 #include "recfile/ndx.h"
 
-namespace krv {
+namespace krv::recfile {
 
 // Counters for the benchmark.
 struct KeyedStats {
@@ -78,6 +78,12 @@ class KeyedFile {
   // writing fails, the pair is put back as it was when it was opened.
   int close();
 
+  // On a pair opened for reading: the check an open for update makes (the
+  // data file's length, the index's entries against the records, the first
+  // and last entries' keys), for a reader that wants a stale or damaged
+  // pair refused rather than members missing from it.
+  int verify();
+
   const std::string& name() const { return name_; }  // the logical name, for the halt prompt
   bool readOnly() const { return readOnly_; }
 
@@ -113,4 +119,4 @@ class KeyedFile {
   std::uint64_t lookupPages_ = 0;  // index pages they looked at
 };
 
-}  // namespace krv
+}  // namespace krv::recfile

@@ -3,7 +3,7 @@
 
 #include "recfile/memberrecord.h"
 
-namespace krv {
+namespace krv::recfile {
 
 // By default the member record's layout.
 struct KeyedLayout {
@@ -24,4 +24,4 @@ inline bool layoutPossible(const KeyedLayout& l) {
          l.keyPos + l.keyLength - 1 <= l.recordLength;
 }
 
-}  // namespace krv
+}  // namespace krv::recfile

@@ -3,7 +3,7 @@
 
 #include <cstdint>
 
-namespace krv {
+namespace krv::recfile {
 
 inline std::uint16_t getLE16(const unsigned char* p) {
   return static_cast<std::uint16_t>(p[0] | (p[1] << 8));
@@ -20,4 +20,4 @@ inline void putLE32(unsigned char* p, std::uint32_t v) {
   for (int i = 0; i < 4; ++i) p[i] = static_cast<unsigned char>((v >> (8 * i)) & 0xFF);
 }
 
-}  // namespace krv
+}  // namespace krv::recfile

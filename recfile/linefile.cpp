@@ -9,7 +9,7 @@
 #include <cerrno>
 #include <cstring>
 
-namespace krv {
+namespace krv::recfile {
 
 namespace {
 
@@ -278,4 +278,4 @@ void LineFile::close() {
   end_ = 0;
 }
 
-}  // namespace krv
+}  // namespace krv::recfile

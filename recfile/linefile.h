@@ -17,7 +17,7 @@
 #include "recfile/columns.h"
 #include "recfile/haltprompt.h"
 
-namespace krv {
+namespace krv::recfile {
 
 constexpr int kRecordLength = 256;
 using Record = Columns<kRecordLength>;
@@ -75,4 +75,4 @@ class LineFile {
 // its sharing/lock/network twin (31 -> 41 and so on).
 int haltForError(int plainHalt, int err);
 
-}  // namespace krv
+}  // namespace krv::recfile

@@ -16,7 +16,7 @@
 
 #include "recfile/columns.h"
 
-namespace krv {
+namespace krv::recfile {
 
 namespace member {
 constexpr int kRecordLength = 96;
@@ -52,4 +52,4 @@ inline void putMemberField(std::string& record, Range r, std::string_view text) 
   record.replace(static_cast<std::size_t>(r.from - 1), piece.size(), piece);
 }
 
-}  // namespace krv
+}  // namespace krv::recfile

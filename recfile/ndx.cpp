@@ -6,7 +6,7 @@
 #include "recfile/keyedlayout.h"
 #include "recfile/le.h"
 
-namespace krv {
+namespace krv::recfile {
 
 namespace {
 
@@ -684,4 +684,4 @@ std::string NdxFile::verifyNode(std::uint32_t page, int level, VerifyState& st, 
   return "";
 }
 
-}  // namespace krv
+}  // namespace krv::recfile

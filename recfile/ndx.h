@@ -40,7 +40,7 @@
 #include "recfile/pagecache.h"
 #include "recfile/posixfile.h"
 
-namespace krv {
+namespace krv::recfile {
 
 struct NdxHeader {
   std::uint32_t root = 0;       // page number of the root
@@ -179,4 +179,4 @@ class NdxFile {
   std::uint64_t visits_ = 0;  // pages looked at
 };
 
-}  // namespace krv
+}  // namespace krv::recfile

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-namespace krv {
+namespace krv::recfile {
 
 PageCache::PageCache(std::size_t frames) : frames_(frames < 8 ? 8 : frames) {
   where_.reserve(frames_.size() * 2);
@@ -124,4 +124,4 @@ int PageCache::flush() {
   return 0;
 }
 
-}  // namespace krv
+}  // namespace krv::recfile

@@ -12,7 +12,7 @@
 
 #include "recfile/posixfile.h"
 
-namespace krv {
+namespace krv::recfile {
 
 class PageCache {
  public:
@@ -70,4 +70,4 @@ class PageCache {
   std::uint64_t writes_ = 0;                      // pages written to the file
 };
 
-}  // namespace krv
+}  // namespace krv::recfile

@@ -7,7 +7,7 @@
 
 #include <cerrno>
 
-namespace krv {
+namespace krv::recfile {
 
 bool writeRefused(int err) {
   return err == EACCES || err == EPERM || err == EROFS || err == ETXTBSY;
@@ -131,4 +131,4 @@ int syncDirectoryOf(const std::string& path) {
   return rc;
 }
 
-}  // namespace krv
+}  // namespace krv::recfile

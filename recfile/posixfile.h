@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <string>
 
-namespace krv {
+namespace krv::recfile {
 
 // Whether an open for update failed for lack of permission (a read-only
 // file, directory or disk), so that an open for reading is worth trying.
@@ -72,4 +72,4 @@ bool existsButNotRegular(const std::string& path);
 // Makes the directory entries of the directory holding `path` durable.
 int syncDirectoryOf(const std::string& path);
 
-}  // namespace krv
+}  // namespace krv::recfile

@@ -3,7 +3,7 @@
 #include "platform/stopsignal.h"
 #include "recfile/keyedfile.h"
 
-namespace krv {
+namespace krv::recfile {
 
 void runRecords(const RecordSteps& steps) {
   Record record;
@@ -45,4 +45,4 @@ void haltOnKeyedFailure(HaltPrompt& halt, int status, std::string_view fileName)
   HaltPrompt::endOrSkip(halt.show(status, fileName, AnswerSet::kEnd));
 }
 
-}  // namespace krv
+}  // namespace krv::recfile

@@ -18,7 +18,7 @@
 #include "recfile/linefile.h"
 #include "recfile/runfiles.h"
 
-namespace krv {
+namespace krv::recfile {
 
 struct RecordSteps {
   std::function<bool(Record&)> next;          // the next driving record; false at its end
@@ -42,4 +42,4 @@ bool runProgram(RunFiles& files, const std::function<void(RunFiles&)>& open,
 // the halt with the answers that end the run, and ends it.
 void haltOnKeyedFailure(HaltPrompt& halt, int status, std::string_view fileName);
 
-}  // namespace krv
+}  // namespace krv::recfile

@@ -7,7 +7,7 @@
 
 #include "recfile/haltprompt.h"
 
-namespace krv {
+namespace krv::recfile {
 
 class RunFiles {
  public:
@@ -31,4 +31,4 @@ class RunFiles {
   std::vector<std::function<void()>> closers_;
 };
 
-}  // namespace krv
+}  // namespace krv::recfile

@@ -6,7 +6,7 @@
 #include "platform/terminal.h"
 #include "recfile/columns.h"
 
-namespace krv {
+namespace krv::recfile {
 
 namespace {
 constexpr std::size_t kFlushAt = 1 << 16;
@@ -121,4 +121,4 @@ std::string passSummary(std::string_view program, long recordsRead, long linesWr
   return s;
 }
 
-}  // namespace krv
+}  // namespace krv::recfile

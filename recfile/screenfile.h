@@ -15,7 +15,7 @@
 #include <string>
 #include <string_view>
 
-namespace krv {
+namespace krv::recfile {
 
 class ScreenFile {
  public:
@@ -66,4 +66,4 @@ class ScreenFile {
 std::string passSummary(std::string_view program, long recordsRead, long linesWritten,
                         std::string_view output, int errors);
 
-}  // namespace krv
+}  // namespace krv::recfile

@@ -7,7 +7,7 @@
 #include "scan/scanstate.h"
 #include "scan/speclines.h"
 
-namespace krv {
+namespace krv::scan {
 
 namespace {
 
@@ -16,15 +16,15 @@ bool isDigit(char c) {
 }
 
 // An exact comparison of a whole token with a word.
-bool tokenIs(const Token& t, std::string_view word) {
+bool tokenIs(const analyser::Token& t, std::string_view word) {
   return sameLeading(t.text(), word, 10);
 }
 
 // "'d'" in columns 33-42: the bit that a BITON or TESTB line names.
-void putBit(CalcLine& c, int bit) {
+void putBit(analyser::CalcLine& c, int bit) {
   std::string text = "' '";
   text[1] = static_cast<char>('0' + bit);
-  c.set(calc::kFactor2, text);
+  c.set(analyser::calc::kFactor2, text);
 }
 
 }  // namespace
@@ -33,7 +33,7 @@ void clearSavedIndicators(DirectiveState& d) {
   for (auto& ind : d.savedInds) ind.clear();
 }
 
-Columns<4> tokenAsNumber(DirectiveState& d, int slotNumber, const Token& token) {
+Columns<4> tokenAsNumber(DirectiveState& d, int slotNumber, const analyser::Token& token) {
   Columns<10>& last = d.lastNumber[static_cast<std::size_t>(slotNumber)];
   if (isDigit(token.at(1))) {
     // The first nine characters up to the first blank, without leading zeros.
@@ -50,8 +50,8 @@ Columns<4> tokenAsNumber(DirectiveState& d, int slotNumber, const Token& token) 
 }
 
 void levelDirective(ScanState& s) {
-  Analyser& a = s.analyser;
-  Analysis& st = s.stmt;
+  analyser::Analyser& a = s.analyser;
+  analyser::Analysis& st = s.stmt;
   int using_ = st.pos.posUsing;
   if (using_ > 0) a.workIndicator.set(1, 2, st.slotOrBlank(using_).get(1, 2));
   if (using_ == 2) {
@@ -66,18 +66,18 @@ void levelDirective(ScanState& s) {
 }
 
 void begsrDirective(ScanState& s) {
-  Analysis& st = s.stmt;
+  analyser::Analysis& st = s.stmt;
   DirectiveState& d = s.directives;
-  CalcLine& c = s.build.calcLine;
+  analyser::CalcLine& c = s.build.calcLine;
   c.clear();
-  c.set(calc::kFactor1, st.slot(1).text());
-  c.set(calc::kOperation, "BEGSR");
+  c.set(analyser::calc::kFactor1, st.slot(1).text());
+  c.set(analyser::calc::kOperation, "BEGSR");
   emitLine(s, c);
   if (st.pos.posSave == 0) return;
 
   // The save field: the subroutine name with X at its first blank, at most
   // in position 6, so CALC gives CALCX and SUBRTN gives SUBRTX.
-  Columns<10> name(c.get(calc::kFactor1));
+  Columns<10> name(c.get(analyser::calc::kFactor1));
   int at = 6;
   for (int i = 1; i <= 6; ++i) {
     if (isBlankChar(name.at(i))) {
@@ -91,72 +91,72 @@ void begsrDirective(ScanState& s) {
 
   // Clear every bit of the one-character field (and define it, length 1).
   c.clear();
-  c.set(calc::kOperation, "BITOF");
-  c.set(calc::kFactor2, "'01234567'");
-  c.set(calc::kResult, d.saveField.text());
-  c.put(calc::kLength.to, '1');  // right-justified
+  c.set(analyser::calc::kOperation, "BITOF");
+  c.set(analyser::calc::kFactor2, "'01234567'");
+  c.set(analyser::calc::kResult, d.saveField.text());
+  c.put(analyser::calc::kLength.to, '1');  // right-justified
   emitLine(s, c);
 
   // Then one BITON per saved indicator; columns 5-8 stay as emitLine left
   // them, and putBit puts the indicator's bit into factor 2.
-  c.set(calc::kOperation, "BITON");
+  c.set(analyser::calc::kOperation, "BITON");
   int k = 0;
-  for (int slot = st.pos.posSave; slot <= Analyser::kSlots; ++slot) {
-    const Token& t = st.slot(slot);
+  for (int slot = st.pos.posSave; slot <= analyser::Analyser::kSlots; ++slot) {
+    const analyser::Token& t = st.slot(slot);
     if (t.isBlank()) break;
     if (++k > DirectiveState::kSavedMax) {
       s.errors.record(99);
       return;
     }
     d.savedInds[static_cast<std::size_t>(k - 1)].set(1, 2, t.get(1, 2));
-    c.set(calc::kIndicator1Name, t.get(1, 2));
+    c.set(analyser::calc::kIndicator1Name, t.get(1, 2));
     putBit(c, k - 1);
     emitLine(s, c);
   }
 }
 
 void endsrDirective(ScanState& s) {
-  Analysis& st = s.stmt;
+  analyser::Analysis& st = s.stmt;
   DirectiveState& d = s.directives;
-  CalcLine& c = s.build.calcLine;
-  Token label;
+  analyser::CalcLine& c = s.build.calcLine;
+  analyser::Token label;
   if (!tokenIs(st.slot(1), "ENDSR")) label = st.slot(1);
 
   if (d.savedInds[0].isBlank()) {  // no SAVE: emitLine splits a labelled ENDSR itself
     c.clear();
-    c.set(calc::kFactor1, label.text());
-    c.set(calc::kOperation, "ENDSR");
+    c.set(analyser::calc::kFactor1, label.text());
+    c.set(analyser::calc::kOperation, "ENDSR");
     emitLine(s, c);
     return;
   }
   if (!label.isBlank()) {
     c.clear();
-    c.set(calc::kFactor1, label.text());
-    c.set(calc::kOperation, "TAG  ");
+    c.set(analyser::calc::kFactor1, label.text());
+    c.set(analyser::calc::kOperation, "TAG  ");
     emitLine(s, c);
   }
   // Each saved indicator comes back from its bit of the save field.
   c.clear();
-  c.set(calc::kOperation, "TESTB");
-  c.set(calc::kResult, d.saveField.text());
+  c.set(analyser::calc::kOperation, "TESTB");
+  c.set(analyser::calc::kResult, d.saveField.text());
   for (int k = 0; k < DirectiveState::kSavedMax; ++k) {
     const Columns<2>& ind = d.savedInds[static_cast<std::size_t>(k)];
     if (ind.isBlank()) break;
     putBit(c, k);
-    c.set(calc::kEqual, ind.text());
+    c.set(analyser::calc::kEqual, ind.text());
     emitLine(s, c);
   }
   c.clear();
-  c.set(calc::kOperation, "ENDSR");
+  c.set(analyser::calc::kOperation, "ENDSR");
   emitLine(s, c);  // which empties the saved indicators
 }
 
 void fieldDirective(ScanState& s) {
-  Analysis& st = s.stmt;
+  analyser::Analysis& st = s.stmt;
   DirectiveState& d = s.directives;
-  StmtLine& line = s.stmtLine;
+  analyser::StmtLine& line = s.stmtLine;
   line.clear();
-  line.put(stmt::kFormType, s.lines.specType);
+  line.put(analyser::stmt::kFormType, s.lines.specType);
 
   // A format letter written in place of the decimals or the length goes to token 6.
   for (int n : {4, 5}) {
@@ -170,8 +170,8 @@ void fieldDirective(ScanState& s) {
     unsigned long end = readDigitField(s.lines.endPos.text());
     unsigned long length = readDigitField(tokenAsNumber(d, 3, st.slot(3)).text());
     st.slot(5) = st.slot(4);
-    st.slot(4) = Token(digitField(end + length, 4));
-    st.slot(3) = Token(digitField(end + 1, 4));
+    st.slot(4) = analyser::Token(digitField(end + length, 4));
+    st.slot(3) = analyser::Token(digitField(end + 1, 4));
   }
   char prefix = s.members.prefixChar;
   if (s.lines.specType == 'I') {
@@ -204,7 +204,7 @@ void mendDirective(ScanState& s) {
 }
 
 void dispatchDirective(ScanState& s) {
-  StmtLine aside = s.stmtLine;
+  analyser::StmtLine aside = s.stmtLine;
   switch (s.build.opClass) {
     case directive::kEndsr:
       endsrDirective(s);
@@ -237,4 +237,4 @@ void dispatchDirective(ScanState& s) {
   s.stmtLine = aside;
 }
 
-}  // namespace krv
+}  // namespace krv::scan

@@ -8,7 +8,7 @@
 #include "analyser/analyser.h"
 #include "recfile/columns.h"
 
-namespace krv {
+namespace krv::scan {
 
 struct ScanState;
 
@@ -31,7 +31,7 @@ struct DirectiveState {
   Columns<6> saveField;  // the field holding them as bits: the subroutine name with X
   // A token taken as a number: the result of the last conversion for each
   // token number (10 characters), used again when a token is no number.
-  std::array<Columns<10>, Analyser::kSlots + 1> lastNumber;
+  std::array<Columns<10>, analyser::Analyser::kSlots + 1> lastNumber;
 };
 
 // Carries out the directive that the statement step found (opClass); sets
@@ -52,6 +52,6 @@ void clearSavedIndicators(DirectiveState& d);
 // positions: when it starts with a digit, its first nine characters without
 // leading zeros, right-aligned ("0" when nothing is left), of which the last
 // four are used; otherwise the last conversion for the same token number.
-Columns<4> tokenAsNumber(DirectiveState& d, int slotNumber, const Token& token);
+Columns<4> tokenAsNumber(DirectiveState& d, int slotNumber, const analyser::Token& token);
 
-}  // namespace krv
+}  // namespace krv::scan

@@ -3,20 +3,20 @@
 #include "recfile/columns.h"
 #include "scan/scanstate.h"
 
-namespace krv {
+namespace krv::scan {
 
 const std::string_view kBanner =
     "KRV Version 1.0 Copyright (C) 2026 by the KRV developers: structured RPG II";
 
-void writeStartLine(ScreenFile& screen) {
+void writeStartLine(recfile::ScreenFile& screen) {
   screen.writeLine("");
 }
 
-void writeBanner(ScreenFile& screen) {
+void writeBanner(recfile::ScreenFile& screen) {
   screen.writeLine(kBanner);
 }
 
-void writeProgress(ScreenFile& screen, int lineNumber, int memberSeq) {
+void writeProgress(recfile::ScreenFile& screen, int lineNumber, int memberSeq) {
   // Written for every record: built in place, without allocating.
   char text[9];
   putDigitField(text, static_cast<unsigned long>(lineNumber), 4);
@@ -25,7 +25,7 @@ void writeProgress(ScreenFile& screen, int lineNumber, int memberSeq) {
   screen.writeProgress(std::string_view(text, sizeof text));
 }
 
-void writeErrorLines(ScreenFile& screen, std::string_view errorText, int errorNumber) {
+void writeErrorLines(recfile::ScreenFile& screen, std::string_view errorText, int errorNumber) {
   screen.writeLine(errorText.substr(0, 74));
   screen.writeLine("ERROR 1" + digitField(static_cast<unsigned long>(errorNumber), 2));
   screen.noteError();
@@ -39,4 +39,4 @@ void reportError(ScanState& s) {
   s.writeErrorLine(number, s.pass.lineNumber);
 }
 
-}  // namespace krv
+}  // namespace krv::scan

@@ -9,44 +9,46 @@
 #include "scan/scanstate.h"
 #include "scan/speclines.h"
 
-namespace krv {
+namespace krv::scan {
 
 namespace {
 
 constexpr char kCommentMark = '*';  // column 7 of a comment line
 
 // Columns 5-8 and the substitution of a generated line, before it is written.
-void prepareGenerated(ScanState& s, CalcLine& c) {
+void prepareGenerated(ScanState& s, analyser::CalcLine& c) {
   c.set(5, 6, "-C");
-  if (isBlankChar(c.at(7))) c.set(calc::kControlLevel, s.lines.ctlLevel.text());
-  substitutePgmIdAndDate(c.data(), CalcLine::kSize, calc::kFactor1.from, s.lines);
+  if (isBlankChar(c.at(7))) c.set(analyser::calc::kControlLevel, s.lines.ctlLevel.text());
+  substitutePgmIdAndDate(c.data(), analyser::CalcLine::kSize, analyser::calc::kFactor1.from,
+                         s.lines);
 }
 
 // The rules by operation (columns 28-32, compared on all five columns).
-void applyOperationRules(ScanState& s, CalcLine& c, bool generated) {
-  std::string_view op = c.get(calc::kOperation);
+void applyOperationRules(ScanState& s, analyser::CalcLine& c, bool generated) {
+  std::string_view op = c.get(analyser::calc::kOperation);
   LineState& l = s.lines;
   if (op == "EXSR ") {
-    markCalled(s.library, c.get(calc::kFactor2));
+    markCalled(s.library, c.get(analyser::calc::kFactor2));
   } else if (op == "BEGSR") {
     l.ctlLevel.set(1, 2, "SR");
-    markDefined(s.library, c.get(calc::kFactor1));
+    markDefined(s.library, c.get(analyser::calc::kFactor1));
   } else if (op == "DEBUG") {
     c.set(33, 39, l.printerFile.text());
   } else if (op == "DSPLY" || op == "ACQ  " || op == "REL  ") {
     c.set(33, 39, l.displayFile.text());
   } else if (op == "CHAIN") {
-    if (isBlankChar(c.at(54))) c.set(calc::kHigh, s.analyser.workIndicator.text());
+    if (isBlankChar(c.at(54))) c.set(analyser::calc::kHigh, s.analyser.workIndicator.text());
   } else if (op == "READ ") {
-    if (isBlankChar(c.at(58))) c.set(calc::kEqual, s.analyser.workIndicator.text());
+    if (isBlankChar(c.at(58))) c.set(analyser::calc::kEqual, s.analyser.workIndicator.text());
   } else if (op == "LOKUP") {
-    if (c.isBlank(calc::kResulting)) c.set(calc::kEqual, s.analyser.workIndicator.text());
+    if (c.isBlank(analyser::calc::kResulting))
+      c.set(analyser::calc::kEqual, s.analyser.workIndicator.text());
   } else if (op == "ENDSR") {
     clearSavedIndicators(s.directives);
-    if (!c.isBlank(calc::kFactor1)) {
+    if (!c.isBlank(analyser::calc::kFactor1)) {
       // A labelled ENDSR: the label gets a TAG line of its own first.
-      CalcLine tag = c;
-      tag.set(calc::kOperation, "TAG  ");
+      analyser::CalcLine tag = c;
+      tag.set(analyser::calc::kOperation, "TAG  ");
       if (generated) prepareGenerated(s, tag);
       s.writeGenerated(tag);
       c.blank(18, 25);
@@ -55,26 +57,26 @@ void applyOperationRules(ScanState& s, CalcLine& c, bool generated) {
 }
 
 // The control level that generated lines take from ordinary calculations.
-void applyControlLevelRule(LineState& l, const CalcLine& c) {
+void applyControlLevelRule(LineState& l, const analyser::CalcLine& c) {
   char col7 = c.at(7);
   if (isBlankChar(col7) || col7 == 'L' || col7 == 'S') l.ctlLevel.set(1, 2, c.get(7, 8));
 }
 
 void finalWrite(ScanState& s) {
-  StmtLine& line = s.stmtLine;
+  analyser::StmtLine& line = s.stmtLine;
   expandPendingGroup(s);
-  substitutePgmIdAndDate(line.data(), StmtLine::kSize, 7, s.lines);
+  substitutePgmIdAndDate(line.data(), analyser::StmtLine::kSize, 7, s.lines);
   s.writeSource(line);
 }
 
-void emitGenerated(ScanState& s, CalcLine& c) {
+void emitGenerated(ScanState& s, analyser::CalcLine& c) {
   if (c.at(7) != kCommentMark) applyOperationRules(s, c, true);
   prepareGenerated(s, c);
   s.writeGenerated(c);
 }
 
 void emitOrdinary(ScanState& s) {
-  StmtLine& line = s.stmtLine;
+  analyser::StmtLine& line = s.stmtLine;
   LineState& l = s.lines;
   if (line.at(7) == kCommentMark) {  // the user's text: nothing is set or completed
     finalWrite(s);
@@ -82,7 +84,7 @@ void emitOrdinary(ScanState& s) {
   }
   switch (line.at(6)) {
     case 'C': {
-      CalcLine c(line.get(1, 74));
+      analyser::CalcLine c(line.get(1, 74));
       applyControlLevelRule(l, c);
       applyOperationRules(s, c, false);
       line.set(1, 74, c.text());
@@ -134,7 +136,7 @@ void substitutePgmIdAndDate(char* line, int length, int from, const LineState& l
   }
 }
 
-void emitLine(ScanState& s, CalcLine& line) {
+void emitLine(ScanState& s, analyser::CalcLine& line) {
   emitGenerated(s, line);
 }
 
@@ -146,4 +148,4 @@ void passLine(ScanState& s) {
   }
 }
 
-}  // namespace krv
+}  // namespace krv::scan

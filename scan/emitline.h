@@ -14,7 +14,7 @@
 #include "analyser/calcline.h"
 #include "recfile/columns.h"
 
-namespace krv {
+namespace krv::scan {
 
 struct ScanState;
 
@@ -32,7 +32,7 @@ struct LineState {
 // Writes a generated calculation line: the line handed is completed in
 // place (columns 5-8, the operation's rules, &PGMID and &CDATE) and written,
 // as one record, two for a labelled ENDSR. The line queue's writer.
-void emitLine(ScanState& s, CalcLine& line);
+void emitLine(ScanState& s, analyser::CalcLine& line);
 
 // Writes the ordinary line in stmtLine through the pass-through fix-ups; in
 // the table section, as it stands.
@@ -42,4 +42,4 @@ void passLine(ScanState& s);
 // when PGMID or CDATE follows it; only that first "&" is looked at.
 void substitutePgmIdAndDate(char* line, int length, int from, const LineState& lines);
 
-}  // namespace krv
+}  // namespace krv::scan

@@ -3,7 +3,7 @@
 #include <cstring>
 #include <vector>
 
-namespace krv {
+namespace krv::scan {
 
 void EXPTAB(char* line, std::size_t n) {
   // The common case: no tab anywhere, so nothing moves. A tab is no blank,
@@ -33,4 +33,4 @@ void EXPTAB(char* line, std::size_t n) {
   std::memcpy(line, o, n);
 }
 
-}  // namespace krv
+}  // namespace krv::scan

@@ -7,14 +7,14 @@
 
 #include "analyser/calcline.h"
 
-namespace krv {
+namespace krv::scan {
 
 // Expands the tabs of the n characters at `line` in place. Trailing blanks
 // are not examined; text pushed beyond the last column is lost.
 void EXPTAB(char* line, std::size_t n);
 
-inline void EXPTAB(StmtLine& line) {
-  EXPTAB(line.data(), StmtLine::kSize);
+inline void EXPTAB(analyser::StmtLine& line) {
+  EXPTAB(line.data(), analyser::StmtLine::kSize);
 }
 
-}  // namespace krv
+}  // namespace krv::scan

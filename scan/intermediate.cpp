@@ -5,7 +5,7 @@
 #include "analyser/errorline.h"
 #include "scan/speclines.h"
 
-namespace krv {
+namespace krv::scan {
 
 namespace {
 std::string number4(int n) {
@@ -13,8 +13,8 @@ std::string number4(int n) {
 }
 }  // namespace
 
-Record sourceForm(const StmtLine& line, const RecordContext& ctx) {
-  Record rec;
+recfile::Record sourceForm(const analyser::StmtLine& line, const RecordContext& ctx) {
+  recfile::Record rec;
   rec.set(1, 80, line.text());
   // Phase two finds its statements by the "+" in position 5 alone, so a
   // statement marked in column 8 gets it there too.
@@ -26,16 +26,16 @@ Record sourceForm(const StmtLine& line, const RecordContext& ctx) {
   return rec;
 }
 
-Record generatedForm(const CalcLine& line, const RecordContext& ctx) {
-  Record rec;
+recfile::Record generatedForm(const analyser::CalcLine& line, const RecordContext& ctx) {
+  recfile::Record rec;
   rec.set(1, 74, line.text());
   rec.set(rpgpgm::kNumber, number4(ctx.lineNumber));
   if (ctx.expanding && !ctx.blockVerb) rec.put(rpgpgm::kMark, '/');
   return rec;
 }
 
-Record generatedOutputForm(const OutputFieldLine& field, int lineNumber) {
-  Record rec;
+recfile::Record generatedOutputForm(const OutputFieldLine& field, int lineNumber) {
+  recfile::Record rec;
   rec.set(rpgpgm::kNumber, number4(lineNumber));
   rec.set(rpgpgm::kGeneratedMark, "-O");
   rec.put(ospec::kPolarity, field.polarity);
@@ -50,8 +50,10 @@ Record generatedOutputForm(const OutputFieldLine& field, int lineNumber) {
   return rec;
 }
 
-Record errorForm(char variant, int errorNumber, int lineNumber, std::string_view controlLevel) {
-  return Record(errorLine(variant, 1, errorNumber, number4(lineNumber), controlLevel).text());
+recfile::Record errorForm(char variant, int errorNumber, int lineNumber,
+                          std::string_view controlLevel) {
+  return recfile::Record(
+      analyser::errorLine(variant, 1, errorNumber, number4(lineNumber), controlLevel).text());
 }
 
-}  // namespace krv
+}  // namespace krv::scan

@@ -15,7 +15,7 @@
 #include "analyser/calcline.h"
 #include "recfile/linefile.h"
 
-namespace krv {
+namespace krv::scan {
 
 // What decides positions 1-5 of a written record.
 struct RecordContext {
@@ -30,11 +30,11 @@ struct RecordContext {
 // position 5, also when its mark stood in column 8; inside a member, outside
 // the data section, the record number over positions 1-4 (not for a "//"
 // record) and "/" in position 5 (not for a structured statement).
-Record sourceForm(const StmtLine& line, const RecordContext& ctx);
+recfile::Record sourceForm(const analyser::StmtLine& line, const RecordContext& ctx);
 
 // Generated calculation form: the 74 columns, the record number always in
 // positions 1-4, "/" in position 5 inside a member.
-Record generatedForm(const CalcLine& line, const RecordContext& ctx);
+recfile::Record generatedForm(const analyser::CalcLine& line, const RecordContext& ctx);
 
 // One field line of an expanded repeated output group.
 struct OutputFieldLine {
@@ -51,12 +51,13 @@ struct OutputFieldLine {
 // the reference from column 32 gives way to the edit code, the blank-after
 // code and the end position (right-aligned, leading zeros as blanks) from
 // column 38 on.
-Record generatedOutputForm(const OutputFieldLine& field, int lineNumber);
+recfile::Record generatedOutputForm(const OutputFieldLine& field, int lineNumber);
 
 // The error line after a line in error. Variant C: MOVE 'ERR# 1nn'#nnnn from
 // column 28 with the control level in 7-8; I: #1nn, 9999 and #nnnn in the
 // from, to and field columns of an input field; O: #nnnn, 9999 and
 // 'ERR# 1nn' in the field, end and constant columns of an output field.
-Record errorForm(char variant, int errorNumber, int lineNumber, std::string_view controlLevel);
+recfile::Record errorForm(char variant, int errorNumber, int lineNumber,
+                          std::string_view controlLevel);
 
-}  // namespace krv
+}  // namespace krv::scan

@@ -5,7 +5,7 @@
 #include "scan/processline.h"
 #include "scan/scanstate.h"
 
-namespace krv {
+namespace krv::scan {
 
 int librarySubroutineIndex(std::string_view factor) {
   for (int i = 0; i < kLibrarySubroutines; ++i)
@@ -25,7 +25,7 @@ void markDefined(LibraryMarks& marks, std::string_view factor1) {
 
 void addLibrarySubroutines(ScanState& s) {
   PassState& p = s.pass;
-  StmtLine& line = s.stmtLine;
+  analyser::StmtLine& line = s.stmtLine;
   s.library.builtinsDone = true;
   for (int i = 0; i < kLibrarySubroutines; ++i) {
     auto at = static_cast<std::size_t>(i);
@@ -50,4 +50,4 @@ void addLibrarySubroutines(ScanState& s) {
   }
 }
 
-}  // namespace krv
+}  // namespace krv::scan

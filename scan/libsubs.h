@@ -8,7 +8,7 @@
 #include <array>
 #include <string_view>
 
-namespace krv {
+namespace krv::scan {
 
 struct ScanState;
 
@@ -36,4 +36,4 @@ void markDefined(LibraryMarks& marks, std::string_view factor1);
 // record into it afterwards.
 void addLibrarySubroutines(ScanState& s);
 
-}  // namespace krv
+}  // namespace krv::scan

@@ -14,5 +14,5 @@ constexpr krv::platform::ProgramUsage kUsage = {
 
 int main(int argc, char** argv) {
   if (int rc = krv::platform::settleNoArguments(argc, argv, kUsage); rc >= 0) return rc;
-  return krv::runScan();
+  return krv::scan::runScan();
 }

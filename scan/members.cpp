@@ -6,22 +6,23 @@
 #include "scan/processline.h"
 #include "scan/scanstate.h"
 
-namespace krv {
+namespace krv::scan {
 
 namespace {
 
-constexpr int kMaxRecord = member::kMaxLines;
+constexpr int kMaxRecord = recfile::member::kMaxLines;
 
-bool tokenIs(const Token& t, std::string_view word) {
+bool tokenIs(const analyser::Token& t, std::string_view word) {
   return sameLeading(t.text(), word, 10);
 }
 
 // A member record read as the member's end: an end record, a record of
 // another member, and (when `dataStops`) the line that starts the data part.
 bool endsMember(std::string_view record, const Columns<8>& name, bool dataStops) {
-  if (memberField(record, member::kEndMark) == member::kEndText) return true;
-  if (memberField(record, member::kName) != name.text()) return true;
-  return dataStops && memberField(record, member::kDataMark) == "**";
+  if (recfile::memberField(record, recfile::member::kEndMark) == recfile::member::kEndText)
+    return true;
+  if (recfile::memberField(record, recfile::member::kName) != name.text()) return true;
+  return dataStops && recfile::memberField(record, recfile::member::kDataMark) == "**";
 }
 
 // Reads record `number` of the member; false when it does not exist.
@@ -47,22 +48,22 @@ void storeRecord(ScanState& s, const Columns<8>& name, int number, Stored kind,
   bool found = s.readMember(key, record);
   record.resize(kMemberRecord, ' ');
   if (!found) record.assign(kMemberRecord, ' ');
-  StmtLine text(line);
+  analyser::StmtLine text(line);
   if (kind == Stored::kEnd) {
-    putMemberField(record, member::kEndMark, member::kEndText);
+    recfile::putMemberField(record, recfile::member::kEndMark, recfile::member::kEndText);
   } else if (kind == Stored::kData) {
-    putMemberField(record, member::kLine, text.text());
+    recfile::putMemberField(record, recfile::member::kLine, text.text());
   } else {
     text.blank(1, 4);
     record.replace(0, 74, text.get(1, 74));
   }
-  putMemberField(record, member::kKey, key);
+  recfile::putMemberField(record, recfile::member::kKey, key);
   s.writeMember(record, found);
 }
 
 // The parameter values of a call: the tokens from USING on, else from token 2
 // of a macro call or token 3 of a COPY, passing over PREFIX- and SELECT-.
-void fillParameters(const Analysis& st, Params& params, bool copy) {
+void fillParameters(const analyser::Analysis& st, Params& params, bool copy) {
   int from = st.pos.posUsing > 0 ? st.pos.posUsing : (copy ? 3 : 2);
   int k = 0;
   for (int t = from; t <= st.tokenCount && k < kParams; ++t) {
@@ -73,13 +74,13 @@ void fillParameters(const Analysis& st, Params& params, bool copy) {
 
 // The defaults of the prototype whose analysis is `st`: they fill
 // the slots the call left blank ("*" is not blank: it keeps a slot empty).
-void takeDefaults(MemberState& m, const Analysis& st) {
+void takeDefaults(MemberState& m, const analyser::Analysis& st) {
   int from = st.pos.posUsing > 0 ? st.pos.posUsing : (st.tokenCount > 2 ? 3 : 0);
   if (from > 0) {
     int k = 0;
     for (int t = from; t <= st.tokenCount && k < kParams; ++t) {
       if (t == st.pos.posPrefix || t == st.pos.posSelect) continue;
-      Token& slot = m.params[static_cast<std::size_t>(k++)];
+      analyser::Token& slot = m.params[static_cast<std::size_t>(k++)];
       if (isBlankChar(slot.at(1))) slot = st.slotOrBlank(t);
     }
   }
@@ -92,19 +93,19 @@ void takeDefaults(MemberState& m, const Analysis& st) {
 // The prototype: the first of records 0001-0004 marked as a statement; when
 // it is a MACRO line its defaults are taken.
 void prototypeDefaults(ScanState& s) {
-  Analyser& a = s.analyser;
+  analyser::Analyser& a = s.analyser;
   MemberState& m = s.members;
   std::string record;
   for (int n = 1; n <= 4; ++n) {
     if (!readRecord(s, m.memberName, n, record)) return;
     if (endsMember(record, m.memberName, true)) return;
-    StmtLine line(std::string_view(record).substr(0, 80));
-    if (!hasStatementMark(line)) continue;
+    analyser::StmtLine line(std::string_view(record).substr(0, 80));
+    if (!analyser::hasStatementMark(line)) continue;
     // The analysis of the prototype is the call's business only: it runs
     // on an analyser of its own, and the pass's line and flags stay.
-    Analysis found;
-    Analyser prototype(a, found);
-    analyseStatement(prototype, {.line = line});
+    analyser::Analysis found;
+    analyser::Analyser prototype(a, found);
+    analyser::analyseStatement(prototype, {.line = line});
     if (tokenIs(found.slot(2), "MACRO")) takeDefaults(m, found);
     return;
   }
@@ -117,7 +118,7 @@ void findDataPart(ScanState& s) {
   int n = 1;
   for (; n <= kMaxRecord; ++n) {
     if (!readRecord(s, m.memberName, n, record)) break;
-    if (memberField(record, member::kDataMark) == "**") break;
+    if (recfile::memberField(record, recfile::member::kDataMark) == "**") break;
     if (endsMember(record, m.memberName, false)) break;
   }
   // Reading goes on at the record where the search stopped: the "**" line,
@@ -158,20 +159,20 @@ void runNestedLoop(ScanState& s, bool& continuation) {
 }
 
 // Writes value text from column `col` on; what falls beyond column 80 is lost.
-void writeAt(StmtLine& line, int col, std::string_view text) {
-  if (col >= 1 && col <= StmtLine::kSize) line.write(col, text);
+void writeAt(analyser::StmtLine& line, int col, std::string_view text) {
+  if (col >= 1 && col <= analyser::StmtLine::kSize) line.write(col, text);
 }
 
-void blankAt(StmtLine& line, int col) {
-  if (col >= 1 && col <= StmtLine::kSize) line.put(col, ' ');
+void blankAt(analyser::StmtLine& line, int col) {
+  if (col >= 1 && col <= analyser::StmtLine::kSize) line.put(col, ' ');
 }
 
-bool blankAtOrBeyond(const StmtLine& line, int col) {
-  return col > StmtLine::kSize || isBlankChar(line.at(col));
+bool blankAtOrBeyond(const analyser::StmtLine& line, int col) {
+  return col > analyser::StmtLine::kSize || isBlankChar(line.at(col));
 }
 
-int findMarker(const StmtLine& line, char marker, int from) {
-  for (int c = from; c <= StmtLine::kSize; ++c)
+int findMarker(const analyser::StmtLine& line, char marker, int from) {
+  for (int c = from; c <= analyser::StmtLine::kSize; ++c)
     if (line.at(c) == marker) return c;
   return 0;
 }
@@ -179,7 +180,7 @@ int findMarker(const StmtLine& line, char marker, int from) {
 // A value longer than its room pushed the text glued to the reference to the
 // right; when the old line had blanks enough after that text, the fields
 // after it go back to their columns.
-void realign(StmtLine& line, const StmtLine& before, int valueEnd, int restAt) {
+void realign(analyser::StmtLine& line, const analyser::StmtLine& before, int valueEnd, int restAt) {
   int f = 0;
   for (int c = valueEnd; c <= 74; ++c) {
     if (isBlankChar(line.at(c))) {
@@ -189,7 +190,7 @@ void realign(StmtLine& line, const StmtLine& before, int valueEnd, int restAt) {
   }
   if (f == 0) return;
   int g = 0;
-  for (int c = restAt; c <= StmtLine::kSize; ++c) {
+  for (int c = restAt; c <= analyser::StmtLine::kSize; ++c) {
     if (isBlankChar(before.at(c))) {
       g = c;
       break;
@@ -198,41 +199,41 @@ void realign(StmtLine& line, const StmtLine& before, int valueEnd, int restAt) {
   if (g == 0) return;
   for (int c = g; c <= f; ++c)
     if (!isBlankChar(before.at(c))) return;
-  line.set(f, StmtLine::kSize, before.get(f, StmtLine::kSize));
+  line.set(f, analyser::StmtLine::kSize, before.get(f, analyser::StmtLine::kSize));
 }
 
 }  // namespace
 
 std::string memberRecordKey(const Columns<8>& name, int number) {
-  return memberKey(name.text(), number);
+  return recfile::memberKey(name.text(), number);
 }
 
-int valueLength(const Token& value) {
+int valueLength(const analyser::Token& value) {
   if (value.at(1) == '\'') {
-    for (int i = 2; i <= Token::kSize; ++i)
+    for (int i = 2; i <= analyser::Token::kSize; ++i)
       if (value.at(i) == '\'') return i;
-    return Token::kSize;
+    return analyser::Token::kSize;
   }
-  for (int i = 2; i <= Token::kSize; ++i)
+  for (int i = 2; i <= analyser::Token::kSize; ++i)
     if (isBlankChar(value.at(i))) return i - 1;
-  return Token::kSize;
+  return analyser::Token::kSize;
 }
 
-void substituteParameters(StmtLine& line, const Params& params, int start) {
+void substituteParameters(analyser::StmtLine& line, const Params& params, int start) {
   int r = 0;
   for (int c = start; c <= 74 && r == 0; ++c)
     if (line.at(c) == '&' || line.at(c) == '?') r = c;
   if (r == 0) return;
   const char marker = line.at(r);  // the other marker character stays as written
   while (r > 0) {
-    char digit = r < StmtLine::kSize ? line.at(r + 1) : ' ';
+    char digit = r < analyser::StmtLine::kSize ? line.at(r + 1) : ' ';
     if (digit < '1' || digit > '9') {
       r = findMarker(line, marker, r + 1);
       continue;
     }
     line.put(r, ' ');
     line.put(r + 1, ' ');
-    const Token& v = params[static_cast<std::size_t>(digit - '1')];
+    const analyser::Token& v = params[static_cast<std::size_t>(digit - '1')];
     if (isBlankChar(v.at(1)) || (v.at(1) == '*' && isBlankChar(v.at(2)))) {
       r = findMarker(line, marker, r);  // no value: the reference is just removed
       continue;
@@ -243,8 +244,8 @@ void substituteParameters(StmtLine& line, const Params& params, int start) {
     int d = 0;
     while (r + d < 74 && d < 10 && isBlankChar(line.at(r + d))) ++d;
     int e = r + d;
-    const StmtLine before = line;
-    std::string_view rest = before.get(e, StmtLine::kSize);
+    const analyser::StmtLine before = line;
+    std::string_view rest = before.get(e, analyser::StmtLine::kSize);
     bool gapAfter = blankAtOrBeyond(line, r + 2);  // the reference stood alone
     int next = e;
     if (l == d && !gapAfter) {
@@ -272,12 +273,12 @@ void substituteParameters(StmtLine& line, const Params& params, int start) {
     // after it, so a value that begins with the marker is not taken again
     // and again.
     if (next <= r) next = r + 1;
-    r = next <= StmtLine::kSize ? findMarker(line, marker, next) : 0;
+    r = next <= analyser::StmtLine::kSize ? findMarker(line, marker, next) : 0;
   }
 }
 
-void applyPrefix(StmtLine& line, char prefixChar, char formType) {
-  if (line.at(6) == 'A' || hasStatementMark(line) || isBlankChar(prefixChar) ||
+void applyPrefix(analyser::StmtLine& line, char prefixChar, char formType) {
+  if (line.at(6) == 'A' || analyser::hasStatementMark(line) || isBlankChar(prefixChar) ||
       !isBlankChar(line.at(7)))
     return;
   if (formType == 'I' && !isBlankChar(line.at(56))) line.put(53, prefixChar);
@@ -297,7 +298,7 @@ char memberLineType(char formType, char callerType) {
 }
 
 void startDefinition(ScanState& s) {
-  Analysis& st = s.stmt;
+  analyser::Analysis& st = s.stmt;
   MemberState& m = s.members;
   s.pass.defineMode = true;
   m.definedType = s.stmtLine.at(6);
@@ -317,10 +318,10 @@ void applyPrototypeDefaults(ScanState& s) {
 }
 
 void storeDefinitionLine(ScanState& s) {
-  Analyser& a = s.analyser;
+  analyser::Analyser& a = s.analyser;
   MemberState& m = s.members;
   PassState& p = s.pass;
-  StmtLine& line = s.stmtLine;
+  analyser::StmtLine& line = s.stmtLine;
   p.errorText.set(1, 74, line.get(1, 74));
   bool dataLine = line.get(1, 2) == "**";
   char type = line.at(6);
@@ -332,12 +333,12 @@ void storeDefinitionLine(ScanState& s) {
   // Only the first word matters here (MEND or not), and a definition line
   // opens no condition for the pass: it is looked at by an analyser of its
   // own, which keeps the line as the analysis leaves it.
-  Analysis found;
-  Analyser body(a, found);
-  analyseStatement(body, {.line = line,
-                          .shortStart = dataLine,
-                          .isContinuation = p.continuation,
-                          .firstTokenOnly = true});
+  analyser::Analysis found;
+  analyser::Analyser body(a, found);
+  analyser::analyseStatement(body, {.line = line,
+                                    .shortStart = dataLine,
+                                    .isContinuation = p.continuation,
+                                    .firstTokenOnly = true});
   line = found.stmtLine;
   ++p.memberSeq;
   bool mend = tokenIs(found.slot(1), "MEND");
@@ -366,7 +367,7 @@ void closeOpenDefinition(ScanState& s) {
   if (p.memberSeq <= kMaxRecord) storeRecord(s, m.definedName, p.memberSeq, Stored::kEnd, {});
   // Reported where the definition opened: the console shows the MACRO line,
   // RPGPGM.DAT gets it with column 5 blank and the error line of its record.
-  StmtLine echo = m.definedEcho;
+  analyser::StmtLine echo = m.definedEcho;
   echo.put(5, ' ');
   if (s.errorObserver) s.errorObserver(12, m.definedRecord);
   writeErrorLines(s.screen, m.definedText.text(), 12);
@@ -375,10 +376,10 @@ void closeOpenDefinition(ScanState& s) {
 }
 
 void setUpCall(ScanState& s) {
-  Analysis& st = s.stmt;
+  analyser::Analysis& st = s.stmt;
   PassState& p = s.pass;
   MemberState& m = s.members;
-  StmtLine& line = s.stmtLine;
+  analyser::StmtLine& line = s.stmtLine;
   bool dataLine = line.get(1, 2) == "**";
   bool inMember = p.expanding;
   if (!inMember) expandPendingGroup(s);
@@ -420,7 +421,7 @@ void setUpCall(ScanState& s) {
   p.memberSeq = 0;
   m.prefixChar = ' ';
   m.selectType = ' ';
-  for (Token& t : m.params) t.clear();
+  for (analyser::Token& t : m.params) t.clear();
   fillParameters(s.stmt, m.params, copy);
   if (st.pos.posPrefix > 0) {
     m.prefixChar = st.slotOrBlank(st.pos.posPrefix).at(1);
@@ -458,17 +459,17 @@ bool readMemberLine(ScanState& s) {
     char type = record[5];
     if (p.dataSection || selectsLine(m.selectType, type)) break;
   }
-  StmtLine& line = s.stmtLine;
+  analyser::StmtLine& line = s.stmtLine;
   line.set(1, 80, std::string_view(record).substr(0, 80));
   m.gotLine = true;
-  Columns<6> ident(line.get(stmt::kProgramId));
-  line.blank(stmt::kProgramId);
+  Columns<6> ident(line.get(analyser::stmt::kProgramId));
+  line.blank(analyser::stmt::kProgramId);
   substituteParameters(line, m.params, p.dataSection ? 1 : 7);
   if (!p.dataSection) {
     applyPrefix(line, m.prefixChar, line.at(6));
     line.put(6, memberLineType(line.at(6), m.callerType));
   }
-  line.set(stmt::kProgramId, ident.text());
+  line.set(analyser::stmt::kProgramId, ident.text());
   return true;
 }
 
@@ -495,4 +496,4 @@ int runExpansionLoop(ScanState& s, bool& continuation) {
   return m.linesTaken;
 }
 
-}  // namespace krv
+}  // namespace krv::scan

@@ -18,13 +18,13 @@
 #include "recfile/columns.h"
 #include "recfile/memberrecord.h"
 
-namespace krv {
+namespace krv::scan {
 
 struct ScanState;
 
-constexpr int kMemberRecord = member::kRecordLength;  // length of a MACROS record
-constexpr int kParams = 9;                            // parameter slots, &1 to &9
-using Params = std::array<Token, kParams>;
+constexpr int kMemberRecord = recfile::member::kRecordLength;  // length of a MACROS record
+constexpr int kParams = 9;                                     // parameter slots, &1 to &9
+using Params = std::array<analyser::Token, kParams>;
 
 // The call's part of the expansion state, kept for the outer member while a
 // nested one is expanded.
@@ -59,7 +59,7 @@ struct MemberState {
   int definedLine = 0;       // SOURCE.DAT record number of the MACRO line
   long definedRecord = 0;    // the same, never wrapping
   Columns<74> definedText;   // the MACRO line as read, for the report of a definition left open
-  StmtLine definedEcho;      // the MACRO line as processed, for the same report
+  analyser::StmtLine definedEcho;  // the MACRO line as processed, for the same report
 };
 
 // The key of record `number` of a member: the 8-character name and four digits.
@@ -98,19 +98,19 @@ void abandonExpansion(ScanState& s);
 // ?1 ... ?9: the first marker found from column `start` is the one used on
 // the line) in columns start-74, keeping the columns of the rest of the line
 // where the value fits and moving it on where it does not.
-void substituteParameters(StmtLine& line, const Params& params, int start);
+void substituteParameters(analyser::StmtLine& line, const Params& params, int start);
 // The number of columns a parameter value takes: a literal up to its closing
 // apostrophe, a word up to its first blank; 10 when neither ends.
-int valueLength(const Token& value);
+int valueLength(const analyser::Token& value);
 // Replaces the first character of an input field name (columns 53-58, form
 // type I) or an output field name (columns 32-37, form type O) of four
 // characters or more by the prefix; the head of a repeated output group
 // ("+" in column 44, GEN in 32-34) keeps its columns.
-void applyPrefix(StmtLine& line, char prefixChar, char formType);
+void applyPrefix(analyser::StmtLine& line, char prefixChar, char formType);
 // Whether a member record whose column 6 is `formType` is taken.
 bool selectsLine(char selectType, char formType);
 // The form type a taken line is written with: its own, or for an "A" line
 // (written for any form type) the caller's, whatever type selected it.
 char memberLineType(char formType, char callerType);
 
-}  // namespace krv
+}  // namespace krv::scan

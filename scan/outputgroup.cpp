@@ -6,7 +6,7 @@
 #include "scan/scanstate.h"
 #include "scan/speclines.h"
 
-namespace krv {
+namespace krv::scan {
 
 namespace {
 
@@ -63,7 +63,7 @@ void expandGroup(ScanState& s) {
 }  // namespace
 
 void takeGroupLine(ScanState& s) {
-  const StmtLine& line = s.stmtLine;
+  const analyser::StmtLine& line = s.stmtLine;
   GroupState& g = s.groups;
   int end = number(line.get(ospec::kEndPosition));
   if (line.get(ospec::kGenWord) == "GEN") {
@@ -96,4 +96,4 @@ void expandPendingGroup(ScanState& s) {
   if (s.groups.groupPending) expandGroup(s);
 }
 
-}  // namespace krv
+}  // namespace krv::scan

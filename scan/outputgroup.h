@@ -19,7 +19,7 @@
 
 #include "recfile/columns.h"
 
-namespace krv {
+namespace krv::scan {
 
 struct ScanState;
 
@@ -51,4 +51,4 @@ void takeGroupLine(ScanState& s);
 // Writes the generated output lines of the pending group, if one is pending.
 void expandPendingGroup(ScanState& s);
 
-}  // namespace krv
+}  // namespace krv::scan

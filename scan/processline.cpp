@@ -10,11 +10,11 @@
 #include "scan/scanstate.h"
 #include "scan/statement.h"
 
-namespace krv {
+namespace krv::scan {
 
 namespace {
 
-bool isDataLine(const StmtLine& line) {
+bool isDataLine(const analyser::StmtLine& line) {
   return line.get(1, 2) == "**";
 }
 
@@ -38,7 +38,7 @@ void firstRecord(ScanState& s) {
   s.lines.specType = 'I';
   s.lines.endPos.set(1, 4, "0001");
   s.analyser.workIndicator.set(1, 2, "L9");
-  s.queue.queueCapacity = LineQueue::kSize;
+  s.queue.queueCapacity = analyser::LineQueue::kSize;
   s.analyser.quoteChar = '\'';
   s.pass.defineMode = false;
   s.pass.firstRecordDone = true;
@@ -52,10 +52,10 @@ void startRun(ScanState& s, std::string_view runDate) {
 }
 
 void processLine(ScanState& s, bool& continuation) {
-  Analyser& a = s.analyser;
-  Analysis& st = s.stmt;
+  analyser::Analyser& a = s.analyser;
+  analyser::Analysis& st = s.stmt;
   PassState& p = s.pass;
-  StmtLine& line = s.stmtLine;
+  analyser::StmtLine& line = s.stmtLine;
   s.errors.clear();
   st.continuesNext = false;
   p.directiveFound = false;
@@ -63,14 +63,14 @@ void processLine(ScanState& s, bool& continuation) {
   bool dataLine = isDataLine(line);
   // A statement asks for analysis by its "+"; in the table section only a
   // copy request does.
-  bool mark = hasStatementMark(line);
+  bool mark = analyser::hasStatementMark(line);
   p.isCalc = line.at(6) == 'C';
   if (p.dataSection) {
     mark = false;
     p.isCalc = false;
   }
   if (dataLine) mark = p.sourceCopyRequest;
-  if (line.at(6) == 'H') s.lines.programId.set(1, 6, line.get(stmt::kProgramId));
+  if (line.at(6) == 'H') s.lines.programId.set(1, 6, line.get(analyser::stmt::kProgramId));
 
   if (!mark && continuation) {
     if (line.at(7) == '*') {
@@ -87,11 +87,11 @@ void processLine(ScanState& s, bool& continuation) {
     return;
   }
 
-  analyseStatement(a, {.line = line,
-                       .analyseMark = mark,
-                       .shortStart = dataLine,
-                       .isContinuation = continuation,
-                       .firstTokenOnly = p.defineMode});
+  analyser::analyseStatement(a, {.line = line,
+                                 .analyseMark = mark,
+                                 .shortStart = dataLine,
+                                 .isContinuation = continuation,
+                                 .firstTokenOnly = p.defineMode});
   line = st.stmtLine;  // columns 75-80 are blanked when a statement was split off
   if (st.continuesNext && st.pos.posAndDo > 0) {
     s.errors.record(15);
@@ -118,9 +118,9 @@ void processLine(ScanState& s, bool& continuation) {
   endLine(s, dataLine, continuation);
 }
 
-void processRecord(ScanState& s, const Record& record) {
+void processRecord(ScanState& s, const recfile::Record& record) {
   PassState& p = s.pass;
-  StmtLine& line = s.stmtLine;
+  analyser::StmtLine& line = s.stmtLine;
   p.lineNumber = (p.lineNumber + 1) % 10000;
   ++p.recordsRead;
   if (!p.firstRecordDone) firstRecord(s);
@@ -128,7 +128,7 @@ void processRecord(ScanState& s, const Record& record) {
 
   // The record becomes the statement line only once the library
   // subroutines that its arrival may bring in have used that line.
-  StmtLine current(record.get(1, 80));
+  analyser::StmtLine current(record.get(1, 80));
   p.errorText.set(1, 74, record.get(1, 74));
   EXPTAB(current);
   p.sourceKind = recordKind(current);
@@ -153,7 +153,7 @@ void processRecord(ScanState& s, const Record& record) {
     p.memberSeq = 0;
     processLine(s, p.continuation);
     if (p.expanding) {
-      StmtLine callLine = line;
+      analyser::StmtLine callLine = line;
       if (runExpansionLoop(s, p.continuation) == 0) {
         s.errors.record(10);
         line = callLine;
@@ -173,4 +173,4 @@ void endRun(ScanState& s) {
   expandPendingGroup(s);
 }
 
-}  // namespace krv
+}  // namespace krv::scan

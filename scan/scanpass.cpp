@@ -7,33 +7,33 @@
 #include "scan/members.h"
 #include "scan/processline.h"
 
-namespace krv {
+namespace krv::scan {
 
-ScanPass::ScanPass(ScreenFile& s, HaltPrompt& h)
+ScanPass::ScanPass(recfile::ScreenFile& s, recfile::HaltPrompt& h)
     : screen(s),
       halt(h),
       source("SOURCE.DAT", h),
       rpgpgm("RPGPGM.DAT", h),
       state(
-          s, [this](const Record& rec) { rpgpgm.write(rec.text()); },
+          s, [this](const recfile::Record& rec) { rpgpgm.write(rec.text()); },
           [this](std::string_view key, std::string& record) {
             int status = macros.readByKey(key, record);
-            haltOnKeyedFailure(halt, status, "MACROS");
-            return status == KeyedFile::kFound;
+            recfile::haltOnKeyedFailure(halt, status, "MACROS");
+            return status == recfile::KeyedFile::kFound;
           },
           [this](std::string_view record, bool replace) {
-            haltOnKeyedFailure(halt, replace ? macros.rewrite(record) : macros.add(record),
-                               "MACROS");
+            recfile::haltOnKeyedFailure(halt, replace ? macros.rewrite(record) : macros.add(record),
+                                        "MACROS");
           }) {}
 
-void ScanPass::openFiles(RunFiles& files) {
+void ScanPass::openFiles(recfile::RunFiles& files) {
   // In this order; a failing open stops before the later files are touched,
   // so a missing SOURCE.DAT leaves an earlier RPGPGM.DAT as it was.
   source.openInput();
   files.opened([this] { source.close(); });
-  haltOnKeyedFailure(halt, macros.open("MACROS"), "MACROS");
+  recfile::haltOnKeyedFailure(halt, macros.open("MACROS"), "MACROS");
   files.opened([this] {
-    if (int status = macros.close()) halt.show(status, "MACROS", AnswerSet::kEnd);
+    if (int status = macros.close()) halt.show(status, "MACROS", recfile::AnswerSet::kEnd);
   });
   rpgpgm.openOutput();
   files.opened([this] { rpgpgm.close(); });
@@ -41,19 +41,21 @@ void ScanPass::openFiles(RunFiles& files) {
   files.opened([this] { screen.close(); });
 }
 
-RecordSteps sourceSteps(ScanState& s, std::function<bool(Record&)> next) {
-  return RecordSteps{std::move(next), [&s](const Record& record) { processRecord(s, record); },
-                     [&s] {
-                       // The rest of the record's work is abandoned, lines queued for it too.
-                       s.queue.discard();
-                       s.errors.clear();
-                       abandonExpansion(s);
-                     },
-                     [&s] { endRun(s); }};
+recfile::RecordSteps sourceSteps(ScanState& s, std::function<bool(recfile::Record&)> next) {
+  return recfile::RecordSteps{std::move(next),
+                              [&s](const recfile::Record& record) { processRecord(s, record); },
+                              [&s] {
+                                // The rest of the record's work is abandoned, lines queued for it
+                                // too.
+                                s.queue.discard();
+                                s.errors.clear();
+                                abandonExpansion(s);
+                              },
+                              [&s] { endRun(s); }};
 }
 
-void runSource(ScanState& s, std::function<bool(Record&)> next) {
-  runRecords(sourceSteps(s, std::move(next)));
+void runSource(ScanState& s, std::function<bool(recfile::Record&)> next) {
+  recfile::runRecords(sourceSteps(s, std::move(next)));
 }
 
 std::string runDateText() {
@@ -63,25 +65,28 @@ std::string runDateText() {
          digitField(static_cast<unsigned long>(d.year % 100), 2);
 }
 
-int runScan(ScreenFile& screen, HaltPrompt& halt, const std::function<void(ScanPass&)>& setUp) {
+int runScan(recfile::ScreenFile& screen, recfile::HaltPrompt& halt,
+            const std::function<void(ScanPass&)>& setUp) {
   platform::catchStopSignals();
   ScanPass pass(screen, halt);
   if (setUp) setUp(pass);
-  RunFiles files;
+  recfile::RunFiles files;
   startRun(pass.state, runDateText());
   runProgram(
-      files, [&pass](RunFiles& f) { pass.openFiles(f); },
-      sourceSteps(pass.state, [&pass](Record& record) { return pass.source.read(record); }));
+      files, [&pass](recfile::RunFiles& f) { pass.openFiles(f); },
+      sourceSteps(pass.state,
+                  [&pass](recfile::Record& record) { return pass.source.read(record); }));
   screen.flush();
-  screen.endRun(passSummary("krvscan", pass.source.recordsRead(), pass.rpgpgm.linesWritten(),
-                            "RPGPGM.DAT", screen.errorsShown()));
+  screen.endRun(recfile::passSummary("krvscan", pass.source.recordsRead(),
+                                     pass.rpgpgm.linesWritten(), "RPGPGM.DAT",
+                                     screen.errorsShown()));
   return platform::runExitStatus();
 }
 
 int runScan() {
-  ScreenFile screen;
-  HaltPrompt halt(screen);
+  recfile::ScreenFile screen;
+  recfile::HaltPrompt halt(screen);
   return runScan(screen, halt);
 }
 
-}  // namespace krv
+}  // namespace krv::scan

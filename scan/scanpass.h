@@ -13,20 +13,20 @@
 #include "recfile/screenfile.h"
 #include "scan/scanstate.h"
 
-namespace krv {
+namespace krv::scan {
 
 struct ScanPass {
-  ScreenFile& screen;  // SCREEN.DAT, the console
-  HaltPrompt& halt;
-  LineFile source;   // SOURCE.DAT, drives the run
-  KeyedFile macros;  // MACROS, the member library
-  LineFile rpgpgm;   // RPGPGM.DAT, the intermediate program
-  ScanState state;   // everything the pass keeps between records
+  recfile::ScreenFile& screen;  // SCREEN.DAT, the console
+  recfile::HaltPrompt& halt;
+  recfile::LineFile source;   // SOURCE.DAT, drives the run
+  recfile::KeyedFile macros;  // MACROS, the member library
+  recfile::LineFile rpgpgm;   // RPGPGM.DAT, the intermediate program
+  ScanState state;            // everything the pass keeps between records
 
-  ScanPass(ScreenFile& s, HaltPrompt& h);
+  ScanPass(recfile::ScreenFile& s, recfile::HaltPrompt& h);
 
   // Opens the four files in their order, each registered for closing.
-  void openFiles(RunFiles& files);
+  void openFiles(recfile::RunFiles& files);
 };
 
 // The date of the run as MMDDYY.
@@ -34,13 +34,14 @@ std::string runDateText();
 
 // Every record that `next` gives, in order, then the end of the run. An
 // answer 1 at a halt abandons the record's work and goes on with the next.
-void runSource(ScanState& s, std::function<bool(Record&)> next);
+void runSource(ScanState& s, std::function<bool(recfile::Record&)> next);
 // The same steps for the program's record loop.
-RecordSteps sourceSteps(ScanState& s, std::function<bool(Record&)> next);
+recfile::RecordSteps sourceSteps(ScanState& s, std::function<bool(recfile::Record&)> next);
 
 // The whole program: opens, runs, closes; always 0. `setUp` sees the pass
 // before its files are opened (krv wires its line map there).
 int runScan();
-int runScan(ScreenFile& screen, HaltPrompt& halt, const std::function<void(ScanPass&)>& setUp = {});
+int runScan(recfile::ScreenFile& screen, recfile::HaltPrompt& halt,
+            const std::function<void(ScanPass&)>& setUp = {});
 
-}  // namespace krv
+}  // namespace krv::scan

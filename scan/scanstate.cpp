@@ -2,17 +2,18 @@
 
 #include "scan/emitline.h"
 
-namespace krv {
+namespace krv::scan {
 
-RecordKind recordKind(const StmtLine& line) {
+RecordKind recordKind(const analyser::StmtLine& line) {
   std::string_view kind = line.get(1, 2);
   if (kind == "//") return RecordKind::kControl;
   if (kind == "**") return RecordKind::kData;
   return RecordKind::kOrdinary;
 }
 
-ScanState::ScanState(ScreenFile& console, RecordSink sink, MemberReader reader, MemberWriter writer)
-    : queue(errors, [this](CalcLine& line) { emitLine(*this, line); }),
+ScanState::ScanState(recfile::ScreenFile& console, RecordSink sink, MemberReader reader,
+                     MemberWriter writer)
+    : queue(errors, [this](analyser::CalcLine& line) { emitLine(*this, line); }),
       analyser(errors, queue, stmt, build),
       screen(console),
       writeRecord(std::move(sink)),
@@ -29,11 +30,11 @@ RecordContext ScanState::context(bool blockStatement) const {
   return ctx;
 }
 
-void ScanState::writeSource(const StmtLine& line, bool blockStatement) {
+void ScanState::writeSource(const analyser::StmtLine& line, bool blockStatement) {
   writeRecord(sourceForm(line, context(blockStatement)));
 }
 
-void ScanState::writeGenerated(const CalcLine& line) {
+void ScanState::writeGenerated(const analyser::CalcLine& line) {
   writeRecord(generatedForm(line, context(false)));
 }
 
@@ -45,4 +46,4 @@ void ScanState::writeGroupField(const OutputFieldLine& field) {
   writeRecord(generatedOutputForm(field, pass.lineNumber));
 }
 
-}  // namespace krv
+}  // namespace krv::scan

@@ -25,7 +25,7 @@
 #include "scan/members.h"
 #include "scan/outputgroup.h"
 
-namespace krv {
+namespace krv::scan {
 
 // The kind of a line, from positions 1-2.
 enum class RecordKind {
@@ -33,7 +33,7 @@ enum class RecordKind {
   kData,      // "**": the first one opens the compile-time data section
   kOrdinary,  // anything else: an RPG II line or a statement line
 };
-RecordKind recordKind(const StmtLine& line);
+RecordKind recordKind(const analyser::StmtLine& line);
 
 // The driver's flags, kept across records.
 struct PassState {
@@ -56,7 +56,7 @@ struct PassState {
 
 struct ScanState {
   // One record for RPGPGM.DAT (256 columns; trailing blanks are dropped on write).
-  using RecordSink = std::function<void(const Record&)>;
+  using RecordSink = std::function<void(const recfile::Record&)>;
   // Reads the member record with the 12-character key; true when found.
   using MemberReader = std::function<bool(std::string_view key, std::string& record)>;
   // Stores a 96-character member record: `replace` rewrites the record that
@@ -66,24 +66,25 @@ struct ScanState {
   // belongs to (recordsRead, or the MACRO line of a definition left open).
   using ErrorObserver = std::function<void(int errorNumber, long sourceRecord)>;
 
-  ScanState(ScreenFile& console, RecordSink sink, MemberReader reader, MemberWriter writer);
+  ScanState(recfile::ScreenFile& console, RecordSink sink, MemberReader reader,
+            MemberWriter writer);
   ScanState(const ScanState&) = delete;
   ScanState& operator=(const ScanState&) = delete;
 
-  ErrorSlot errors;             // the first error of the current line
-  LineQueue queue;              // generated lines waiting for emitLine
-  StmtLine stmtLine;            // the line being processed: a SOURCE.DAT record, a member
+  analyser::ErrorSlot errors;   // the first error of the current line
+  analyser::LineQueue queue;    // generated lines waiting for emitLine
+  analyser::StmtLine stmtLine;  // the line being processed: a SOURCE.DAT record, a member
                                 // line or a made-up call; after its analysis, as analysed
-  Analysis stmt;                // what the analysis found in the current line
-  BuildResult build;            // the line the builder made, its attributes and condition
-  Analyser analyser;            // the analyser's settings
+  analyser::Analysis stmt;      // what the analysis found in the current line
+  analyser::BuildResult build;  // the line the builder made, its attributes and condition
+  analyser::Analyser analyser;  // the analyser's settings
   PassState pass;               // the driver's flags
   LineState lines;              // what the pass-through fix-ups remember
   DirectiveState directives;    // saved indicators and the field statements' numbers
   LibraryMarks library;         // library subroutines called and defined
   MemberState members;          // the member being defined or expanded
   GroupState groups;            // the pending repeated output group
-  ScreenFile& screen;           // SCREEN.DAT, the console
+  recfile::ScreenFile& screen;  // SCREEN.DAT, the console
   RecordSink writeRecord;       // RPGPGM.DAT; called by the write methods alone
   MemberReader readMember;      // MACROS, by key
   MemberWriter writeMember;     // MACROS, added or rewritten
@@ -93,13 +94,13 @@ struct ScanState {
   RecordContext context(bool blockStatement) const;
   // Writes a line in source form; `blockStatement` for a structured
   // statement passed on for phase two (it keeps its "+" inside a member).
-  void writeSource(const StmtLine& line, bool blockStatement = false);
+  void writeSource(const analyser::StmtLine& line, bool blockStatement = false);
   // Writes a generated calculation line.
-  void writeGenerated(const CalcLine& line);
+  void writeGenerated(const analyser::CalcLine& line);
   // Writes the error line of error `number` for the record numbered `lineNumber`.
   void writeErrorLine(int number, int lineNumber);
   // Writes a field line of a repeated output group.
   void writeGroupField(const OutputFieldLine& field);
 };
 
-}  // namespace krv
+}  // namespace krv::scan

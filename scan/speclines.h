@@ -4,7 +4,7 @@
 
 #include "recfile/columns.h"
 
-namespace krv {
+namespace krv::scan {
 
 // File description line (F).
 namespace fspec {
@@ -43,4 +43,4 @@ constexpr int kMark = 5;        // "+" statement, "-" generated, "/" from a memb
 constexpr Range kGeneratedMark{5, 6};
 }  // namespace rpgpgm
 
-}  // namespace krv
+}  // namespace krv::scan

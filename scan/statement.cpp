@@ -5,11 +5,11 @@
 #include "scan/directives.h"
 #include "scan/scanstate.h"
 
-namespace krv {
+namespace krv::scan {
 
 namespace {
 
-bool tokenIs(const Token& t, std::string_view word) {
+bool tokenIs(const analyser::Token& t, std::string_view word) {
   return sameLeading(t.text(), word, 10);
 }
 
@@ -18,7 +18,7 @@ bool namesMember(ScanState& s, std::string_view firstWord) {
   std::string key(firstWord);
   key += "0001";
   std::string record;
-  StmtLine aside = s.stmtLine;
+  analyser::StmtLine aside = s.stmtLine;
   bool found = s.readMember(key, record);
   s.stmtLine = aside;
   return found;
@@ -27,9 +27,9 @@ bool namesMember(ScanState& s, std::string_view firstWord) {
 }  // namespace
 
 void statementStep(ScanState& s) {
-  Analyser& a = s.analyser;
-  Analysis& st = s.stmt;
-  BuildResult& b = s.build;
+  analyser::Analyser& a = s.analyser;
+  analyser::Analysis& st = s.stmt;
+  analyser::BuildResult& b = s.build;
   PassState& p = s.pass;
   p.directiveFound = false;
   a.verbCode.clear();
@@ -42,8 +42,8 @@ void statementStep(ScanState& s) {
   }
   bool fieldStatement = sameLeading(firstWord, "DS", 8) || sameLeading(firstWord, "DD", 8);
   if (!fieldStatement) {
-    queueOperationPrelude(a);
-    buildOperationLine(a, 1);
+    analyser::queueOperationPrelude(a);
+    analyser::buildOperationLine(a, 1);
 
     if (s.stmtLine.get(1, 2) == "**") {  // only a data copy is recognised on a "**" line
       p.directiveFound = !b.opAttributes.isBlank() && b.opClass > 0 && tokenIs(st.slot(1), "COPY");
@@ -54,7 +54,7 @@ void statementStep(ScanState& s) {
       return;
     }
     if (!st.commentText.isBlank() && Columns<8>(firstWord).isBlank()) {
-      CalcLine& c = b.calcLine;
+      analyser::CalcLine& c = b.calcLine;
       c.clear();
       c.put(7, '*');
       c.set(9, 74, st.commentText.text());
@@ -75,4 +75,4 @@ void statementStep(ScanState& s) {
   }
 }
 
-}  // namespace krv
+}  // namespace krv::scan

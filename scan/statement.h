@@ -7,11 +7,11 @@
 // name a member, or the line is in error (16).
 #pragma once
 
-namespace krv {
+namespace krv::scan {
 
 struct ScanState;
 
 // Sets directiveFound (with opClass), may queue lines or record error 16.
 void statementStep(ScanState& s);
 
-}  // namespace krv
+}  // namespace krv::scan

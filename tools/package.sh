@@ -125,9 +125,11 @@ for page in $(echo "$files" | grep '/share/man/man[17]/'); do
   [ -z "$err" ] || fail "$page: $err"
 done
 for prog in krvscan krvlogic copyex copyexs WHAT viewer; do
-  echo "$files" | grep -q "/share/man/man1/$prog.1" || fail "no man page for $prog"
+  echo "$files" | grep -qx "/usr/share/man/man1/$prog.1.gz" || fail "no compressed man page for $prog"
+  [ "$(man -w "$prog")" = "/usr/share/man/man1/$prog.1.gz" ] || fail "man does not find the page of $prog"
 done
-echo "$files" | grep -q '/share/man/man7/krv.7' || fail "no man page for the language"
+echo "$files" | grep -qx '/usr/share/man/man7/krv.7.gz' || fail "no compressed man page for the language"
+[ "$(man -w 7 krv)" = "/usr/share/man/man7/krv.7.gz" ] || fail "man does not find the language page"
 
 # Removal leaves the machine as it was.
 "${apt[@]}" purge krv >/dev/null

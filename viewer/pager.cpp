@@ -76,25 +76,25 @@ void end(Pager& pager) {
 }
 
 KeyAction handleKey(Pager& pager, const platform::Key& key) {
-  namespace scan = platform::scan;
+  namespace scancode = platform::scancode;
   if (!key.special()) return key.ascii == platform::kEsc ? KeyAction::kQuit : KeyAction::kIgnored;
   switch (key.scan) {
-    case scan::kHome:
+    case scancode::kHome:
       home(pager);
       break;
-    case scan::kUp:
+    case scancode::kUp:
       backLines(pager, 1);
       break;
-    case scan::kPgUp:
+    case scancode::kPgUp:
       backLines(pager, pager.textRows);
       break;
-    case scan::kEnd:
+    case scancode::kEnd:
       end(pager);
       break;
-    case scan::kDown:
+    case scancode::kDown:
       forwardLines(pager, 1);
       break;
-    case scan::kPgDn:
+    case scancode::kPgDn:
       forwardLines(pager, pager.textRows);
       break;
     default:

@@ -72,7 +72,7 @@ std::optional<std::string> readEditedLine(Io& io) {
     std::optional<Key> key = io.readKey();
     if (!key) return line;  // no more input: the line ends as with Enter
     if (key->special()) {
-      if (key->scan != platform::scan::kLeft || line.empty()) continue;
+      if (key->scan != platform::scancode::kLeft || line.empty()) continue;
       key = Key{platform::kBackspace, 0};
     }
     unsigned char c = key->ascii;
@@ -221,10 +221,11 @@ Result fileSize(const CommandLine& cl, Machine& m) {
 }
 
 Result printerReady(Machine& m) {
-  using namespace platform::printerbits;
   std::optional<unsigned char> s = m.printerStatus();
-  bool ready =
-      s && (*s & (kTimeOut | kIoError | kOutOfPaper)) == 0 && (*s & (kSelected | kNotBusy)) != 0;
+  bool ready = s &&
+               (*s & (platform::printerbits::kTimeOut | platform::printerbits::kIoError |
+                      platform::printerbits::kOutOfPaper)) == 0 &&
+               (*s & (platform::printerbits::kSelected | platform::printerbits::kNotBusy)) != 0;
   return numberValue(ready ? 1 : 0, false);
 }
 

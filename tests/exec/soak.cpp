@@ -11,17 +11,16 @@
 #include "tests/exec/harness.h"
 
 int main(int argc, char** argv) {
-  using namespace krv::exec;
   if (argc < 3) {
     std::cerr << "usage: krv_exec_soak FIRST COUNT [BINDIR] | show SEED [BINDIR]\n";
     return 2;
   }
   std::string bin = argc > 3 ? argv[3] : std::string(KRV_BINARY_DIR) + "/bin";
-  GeneratorOptions options;
+  krv::exec::GeneratorOptions options;
   if (std::string(argv[1]) == "show") {
     uint32_t seed = static_cast<uint32_t>(std::stoul(argv[2]));
-    Program p = generateProgram(seed, options);
-    Verdict v = check(p, bin);
+    krv::exec::Program p = generateProgram(seed, options);
+    krv::exec::Verdict v = check(p, bin);
     std::cout << (v.same ? "same\n" + listing(p) : v.kind + "\n" + v.report);
     return v.same ? 0 : 1;
   }
@@ -29,11 +28,11 @@ int main(int argc, char** argv) {
   uint32_t count = static_cast<uint32_t>(std::stoul(argv[2]));
   int failed = 0;
   for (uint32_t seed = first; seed < first + count; ++seed) {
-    Program p = generateProgram(seed, options);
-    Verdict v = check(p, bin);
+    krv::exec::Program p = generateProgram(seed, options);
+    krv::exec::Verdict v = check(p, bin);
     if (v.same) continue;
     ++failed;
-    Program small = reduce(p, bin);
+    krv::exec::Program small = reduce(p, bin);
     std::cout << "seed " << seed << " (" << v.kind << "), " << countStatements(small)
               << " statements:\n"
               << check(small, bin).report << "\n";

@@ -26,7 +26,7 @@ int failed(int status) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  using krv::KeyedFile;
+  using krv::recfile::KeyedFile;
   if (argc < 3) {
     std::fprintf(stderr, "usage: keyedtool create|get|move|keys|check NAME ...\n");
     return 2;
@@ -35,7 +35,7 @@ int main(int argc, char** argv) {
   KeyedFile file;
   int st = cmd == "create" ? file.create(argv[2]) : file.open(argv[2]);
   if (st != 0) return failed(st);
-  krv::KeyedLayout layout;
+  krv::recfile::KeyedLayout layout;
   if (cmd == "create" && argc > 3) {
     std::ifstream in(argv[3], std::ios::binary);
     std::string line;

@@ -13,8 +13,9 @@ namespace krv::testing {
 
 // A statement record: "+" in column 5, the form type in column 6 and the
 // text from column 8 (from column 3 with shortStart).
-inline StmtLine statementRecord(std::string_view text, char form = 'C', bool shortStart = false) {
-  StmtLine line;
+inline analyser::StmtLine statementRecord(std::string_view text, char form = 'C',
+                                          bool shortStart = false) {
+  analyser::StmtLine line;
   if (shortStart) {
     line.set(1, 2, "**");
     line.write(3, text);
@@ -33,7 +34,7 @@ inline std::string trimRight(std::string_view s) {
 
 // The non-blank fields of a calculation line, e.g. "f1[B] op[ADD] f2[A] res[B]";
 // each field keeps its leading blanks, so a misplaced column shows.
-inline std::string describe(const CalcLine& line) {
+inline std::string describe(const analyser::CalcLine& line) {
   struct Field {
     const char* name;
     int from, to;
@@ -52,25 +53,26 @@ inline std::string describe(const CalcLine& line) {
 }
 
 struct AnalyserFixture {
-  ErrorSlot errors;
+  analyser::ErrorSlot errors;
   std::vector<std::string> written;  // lines handed to the line writer, described
-  LineQueue queue{errors, [this](CalcLine& line) { written.push_back(describe(line)); }};
-  Analysis stmt;
-  BuildResult built;
-  Analyser a{errors, queue, stmt, built};
+  analyser::LineQueue queue{
+      errors, [this](analyser::CalcLine& line) { written.push_back(describe(line)); }};
+  analyser::Analysis stmt;
+  analyser::BuildResult built;
+  analyser::Analyser a{errors, queue, stmt, built};
   bool continuation = false;  // the last line analysed continued a condition
 
   // Analyses one statement as a pass would: inputs set, error cleared.
-  void analyse(const StmtLine& line, bool continues = false, bool firstOnly = false,
+  void analyse(const analyser::StmtLine& line, bool continues = false, bool firstOnly = false,
                bool shortStart = false, bool marked = true) {
     errors.clear();
     stmt.continuesNext = false;
     continuation = continues;
-    analyseStatement(a, {.line = line,
-                         .analyseMark = marked,
-                         .shortStart = shortStart,
-                         .isContinuation = continues,
-                         .firstTokenOnly = firstOnly});
+    analyser::analyseStatement(a, {.line = line,
+                                   .analyseMark = marked,
+                                   .shortStart = shortStart,
+                                   .isContinuation = continues,
+                                   .firstTokenOnly = firstOnly});
   }
 
   // Builds from the condition start the analysis found (slot 1 for a
@@ -82,8 +84,8 @@ struct AnalyserFixture {
       a.verbCode.clear();
     else if (!continuation)
       a.verbCode.set(1, 2, stmt.verbInfo.get(2, 3));
-    buildOperationLine(a, stmt.blockVerb ? stmt.opStart : 1);
-    flushQueue(queue, built.calcLine);
+    analyser::buildOperationLine(a, stmt.blockVerb ? stmt.opStart : 1);
+    analyser::flushQueue(queue, built.calcLine);
     return written;
   }
 };

@@ -10,7 +10,7 @@
 
 #include "analyser/analyser.h"
 
-namespace krv {
+namespace krv::analyser {
 namespace {
 
 const char* const kWords[] = {"IF",
@@ -228,4 +228,4 @@ TEST(AnalyserFuzz, ArbitraryRecordsStayInsideEveryRecordAndTable) {
 }
 
 }  // namespace
-}  // namespace krv
+}  // namespace krv::analyser

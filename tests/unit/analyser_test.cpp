@@ -2,7 +2,7 @@
 
 #include "tests/unit/analyser_fixture.h"
 
-namespace krv {
+namespace krv::analyser {
 namespace {
 
 using testing::AnalyserFixture;
@@ -243,4 +243,4 @@ TEST(AnalyseStatement, OnlyTheFirstErrorOfALineIsKept) {
 }
 
 }  // namespace
-}  // namespace krv
+}  // namespace krv::analyser

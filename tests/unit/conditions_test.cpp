@@ -2,7 +2,7 @@
 
 #include "tests/unit/analyser_fixture.h"
 
-namespace krv {
+namespace krv::analyser {
 namespace {
 
 using testing::AnalyserFixture;
@@ -143,4 +143,4 @@ TEST(IndicatorPlaced, SetOnlyWhenAnIndicatorWentIntoTheLine) {
 }
 
 }  // namespace
-}  // namespace krv
+}  // namespace krv::analyser

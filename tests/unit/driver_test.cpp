@@ -18,7 +18,7 @@
 #include "driver/outputfile.h"
 #include "driver/sourcefile.h"
 
-namespace krv {
+namespace krv::driver {
 namespace {
 
 namespace fs = std::filesystem;
@@ -50,7 +50,7 @@ class DriverFiles : public ::testing::Test {
 
 std::vector<std::string> records(SourceFile& f) {
   std::vector<std::string> out;
-  Record r;
+  recfile::Record r;
   while (f.next(r)) out.emplace_back(r.trimmed());
   return out;
 }
@@ -408,4 +408,4 @@ TEST(DriverDiagnostics, EveryErrorNumberHasAText) {
 }
 
 }  // namespace
-}  // namespace krv
+}  // namespace krv::driver

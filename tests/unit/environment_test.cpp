@@ -5,7 +5,7 @@
 namespace krv::platform {
 namespace {
 
-using namespace std::string_literals;
+using std::string_literals::operator""s;
 
 MasterEnvironment env(std::vector<std::string> entries, std::size_t capacity = 100) {
   return masterEnvironmentFrom(entries, capacity);

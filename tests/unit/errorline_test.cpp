@@ -4,7 +4,7 @@
 
 #include <string>
 
-namespace krv {
+namespace krv::analyser {
 namespace {
 
 // Each variant laid out by hand, column by column.
@@ -30,4 +30,4 @@ TEST(ErrorLine, EachVariantPutsTheNumberAndTheRecordInItsColumns) {
 }
 
 }  // namespace
-}  // namespace krv
+}  // namespace krv::analyser

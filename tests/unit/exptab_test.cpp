@@ -6,7 +6,7 @@
 
 #include "scan_fixture.h"
 
-namespace krv {
+namespace krv::scan {
 namespace {
 
 using testing::columns;
@@ -30,7 +30,7 @@ TEST(Exptab, TabsMoveTheNextCharacterToTheNextStopOfEight) {
       {"a tab past column 72 fills to the end", std::string(75, 'X') + "\tY", std::string(75, 'X')},
   };
   for (const Row& r : rows) {
-    StmtLine line(r.in);
+    analyser::StmtLine line(r.in);
     EXPTAB(line);
     EXPECT_EQ(std::string(line.trimmed()), r.want) << r.what;
   }
@@ -39,10 +39,10 @@ TEST(Exptab, TabsMoveTheNextCharacterToTheNextStopOfEight) {
 TEST(Exptab, OnlyTheEightyColumnsOfTheLineAreExamined) {
   // A tab beyond column 80 of the record is not part of stmtLine at all.
   std::string record = std::string(80, 'A') + "\tB";
-  StmtLine line(record);
+  analyser::StmtLine line(record);
   EXPTAB(line);
   EXPECT_EQ(line.text(), std::string(80, 'A'));
 }
 
 }  // namespace
-}  // namespace krv
+}  // namespace krv::scan

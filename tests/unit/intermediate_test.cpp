@@ -6,17 +6,17 @@
 
 #include "scan_fixture.h"
 
-namespace krv {
+namespace krv::scan {
 namespace {
 
 using testing::columns;
 
-std::string trimmed(const Record& rec) {
+std::string trimmed(const recfile::Record& rec) {
   return std::string(rec.trimmed());
 }
 
 TEST(RecordForms, SourceFormKeepsPositionsOneToFiveOutsideMembers) {
-  StmtLine line("12345C           A         ADD  B         C");
+  analyser::StmtLine line("12345C           A         ADD  B         C");
   RecordContext ctx;
   ctx.lineNumber = 7;
   EXPECT_EQ(trimmed(sourceForm(line, ctx)), "12345C           A         ADD  B         C");
@@ -26,17 +26,17 @@ TEST(RecordForms, SourceFormKeepsPositionsOneToFiveOutsideMembers) {
 }
 
 TEST(RecordForms, SourceFormInsideAMemberCarriesTheRecordNumberAndSlash) {
-  StmtLine line("12345C           A         ADD  B         C");
+  analyser::StmtLine line("12345C           A         ADD  B         C");
   RecordContext ctx;
   ctx.lineNumber = 12;
   ctx.expanding = true;
   EXPECT_EQ(trimmed(sourceForm(line, ctx)), "0012/C           A         ADD  B         C");
   ctx.blockVerb = true;  // a structured statement keeps its "+"
-  EXPECT_EQ(trimmed(sourceForm(StmtLine("    +C IF A EQ B"), ctx)), "0012+C IF A EQ B");
+  EXPECT_EQ(trimmed(sourceForm(analyser::StmtLine("    +C IF A EQ B"), ctx)), "0012+C IF A EQ B");
   // marked in column 8, it gets the "+" in position 5 that phase two looks for
-  EXPECT_EQ(trimmed(sourceForm(StmtLine("     C +IF A EQ B"), ctx)), "0012+C +IF A EQ B");
+  EXPECT_EQ(trimmed(sourceForm(analyser::StmtLine("     C +IF A EQ B"), ctx)), "0012+C +IF A EQ B");
   ctx.expanding = false;
-  EXPECT_EQ(trimmed(sourceForm(StmtLine("1234XC +ENDIF"), ctx)), "1234+C +ENDIF");
+  EXPECT_EQ(trimmed(sourceForm(analyser::StmtLine("1234XC +ENDIF"), ctx)), "1234+C +ENDIF");
   ctx.expanding = true;
   ctx.blockVerb = false;
   ctx.controlRecord = true;  // called from a "//" record: positions 1-4 stay
@@ -44,7 +44,7 @@ TEST(RecordForms, SourceFormInsideAMemberCarriesTheRecordNumberAndSlash) {
 }
 
 TEST(RecordForms, GeneratedFormNumbersEveryLine) {
-  CalcLine line(columns({{5, "-C"}, {18, "B"}, {28, "ADD"}, {33, "A"}, {43, "B"}}));
+  analyser::CalcLine line(columns({{5, "-C"}, {18, "B"}, {28, "ADD"}, {33, "A"}, {43, "B"}}));
   RecordContext ctx;
   ctx.lineNumber = 10042;  // counts modulo 10000
   EXPECT_EQ(trimmed(generatedForm(line, ctx)),
@@ -87,4 +87,4 @@ TEST(RecordForms, ErrorFormVariants) {
 }
 
 }  // namespace
-}  // namespace krv
+}  // namespace krv::scan

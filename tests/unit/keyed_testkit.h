@@ -137,8 +137,8 @@ inline RawTable rawTable(const std::string& bytes) {
 
 // A result every operation may give: found, not found, or a failure number.
 inline bool isResult(int status) {
-  return status == KeyedFile::kFound || status == KeyedFile::kNotFound ||
-         (status >= keyedfail::kCreateData && status <= keyedfail::kNotOpen);
+  return status == recfile::KeyedFile::kFound || status == recfile::KeyedFile::kNotFound ||
+         (status >= recfile::keyedfail::kCreateData && status <= recfile::keyedfail::kNotOpen);
 }
 
 // A 96-character member library record: text in 1-80, the key in 81-92,

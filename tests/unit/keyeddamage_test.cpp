@@ -10,7 +10,7 @@
 #include "keyed_testkit.h"
 #include "recfile/keyedfile.h"
 
-namespace krv {
+namespace krv::recfile {
 namespace {
 
 using testkit::fromHex;
@@ -76,43 +76,44 @@ TEST(KeyedFileDamage, SmallFixturesShowEachFault) {
   auto d = [&](const char* patch) { return fromHex(std::string("base\n") + patch, dbf); };
   auto n = [&](const char* patch) { return fromHex(std::string("base\n") + patch, ndx); };
   const int F = KeyedFile::kFound, N = KeyedFile::kNotFound;
-  using namespace keyedfail;
   const Fixture rows[] = {
       {"sound pair", dbf, ndx, 0, F, F},
       {"record 2 marked deleted", d("0067: 2A"), ndx, 0, F, N},
-      {"record count 3, two records there", d("0004: 03"), ndx, kShortData},
-      {"empty data file", "", ndx, kNotData},
-      {"version 0x83: a memo file belongs to it", d("0000: 83"), ndx, kNotData},
-      {"record length 6, the fields make 5", d("000A: 06"), ndx, kNotData},
-      {"descriptors not ended by 0x0D", d("0060: 20"), ndx, kNotData},
-      {"a field of length 0", d("0050: 00"), ndx, kNotData},
-      {"header length 64, shorter than its one field", d("0008: 40"), ndx, kNotData},
+      {"record count 3, two records there", d("0004: 03"), ndx, keyedfail::kShortData},
+      {"empty data file", "", ndx, keyedfail::kNotData},
+      {"version 0x83: a memo file belongs to it", d("0000: 83"), ndx, keyedfail::kNotData},
+      {"record length 6, the fields make 5", d("000A: 06"), ndx, keyedfail::kNotData},
+      {"descriptors not ended by 0x0D", d("0060: 20"), ndx, keyedfail::kNotData},
+      {"a field of length 0", d("0050: 00"), ndx, keyedfail::kNotData},
+      {"header length 64, shorter than its one field", d("0008: 40"), ndx, keyedfail::kNotData},
       // 97 is the form without the zero byte: legal, but here it puts every
       // record one byte early, so no record carries the key indexed for it.
-      {"header length 97 over 0D 00", d("0008: 61"), ndx, 0, kBadRecordNumber, kBadRecordNumber,
-       kShortData},
-      {"empty index file", dbf, "", kNotIndex},
-      {"root page 2 of 2 pages", dbf, n("0000: 02"), kNotIndex},
-      {"entry size 16 for a key of 2", dbf, n("0012: 10"), kNotIndex},
-      {"43 keys a page claimed, 42 fit", dbf, n("000E: 2B"), kNotIndex},
-      {"numeric keys", dbf, n("0010: 01"), kWrongLayout},
-      {"a UNIQUE index", dbf, n("0017: 01"), kWrongLayout},
-      {"an index on FLDA", dbf, n("0018: 46 4C 44 41 00"), kWrongLayout},
+      {"header length 97 over 0D 00", d("0008: 61"), ndx, 0, keyedfail::kBadRecordNumber,
+       keyedfail::kBadRecordNumber, keyedfail::kShortData},
+      {"empty index file", dbf, "", keyedfail::kNotIndex},
+      {"root page 2 of 2 pages", dbf, n("0000: 02"), keyedfail::kNotIndex},
+      {"entry size 16 for a key of 2", dbf, n("0012: 10"), keyedfail::kNotIndex},
+      {"43 keys a page claimed, 42 fit", dbf, n("000E: 2B"), keyedfail::kNotIndex},
+      {"numeric keys", dbf, n("0010: 01"), keyedfail::kWrongLayout},
+      {"a UNIQUE index", dbf, n("0017: 01"), keyedfail::kWrongLayout},
+      {"an index on FLDA", dbf, n("0018: 46 4C 44 41 00"), keyedfail::kWrongLayout},
       {"expression in lower case with a trailing blank", dbf, n("0018: 6B 65 79 20 00"), 0, F, F},
-      {"page count 3, the file has 2", dbf, n("0004: 03"), kIndexDamaged},
-      {"a leaf of 43 keys", dbf, n("0200: 2B"), kIndexDamaged},
-      {"record number 0 in a leaf", dbf, n("0214: 00"), kIndexDamaged},
-      {"a leaf entry with a child page", dbf, n("0210: 01"), kIndexDamaged},
-      {"BB filed as record 3 of 2", dbf, n("0214: 03"), 0, F, kBadRecordNumber, kBadRecordNumber},
-      {"BB filed under the record of AA", dbf, n("0214: 01"), 0, F, kBadRecordNumber,
-       kBadRecordNumber},
-      {"keys out of order", dbf, n("020C: 42 42\n0218: 41 41"), 0, N, N, kBadRecordNumber},
-      {"a node leading back to itself", dbf, fromHex(kSelfLoopNdx), 0, F, kIndexDamaged,
-       kIndexDamaged},
+      {"page count 3, the file has 2", dbf, n("0004: 03"), keyedfail::kIndexDamaged},
+      {"a leaf of 43 keys", dbf, n("0200: 2B"), keyedfail::kIndexDamaged},
+      {"record number 0 in a leaf", dbf, n("0214: 00"), keyedfail::kIndexDamaged},
+      {"a leaf entry with a child page", dbf, n("0210: 01"), keyedfail::kIndexDamaged},
+      {"BB filed as record 3 of 2", dbf, n("0214: 03"), 0, F, keyedfail::kBadRecordNumber,
+       keyedfail::kBadRecordNumber},
+      {"BB filed under the record of AA", dbf, n("0214: 01"), 0, F, keyedfail::kBadRecordNumber,
+       keyedfail::kBadRecordNumber},
+      {"keys out of order", dbf, n("020C: 42 42\n0218: 41 41"), 0, N, N,
+       keyedfail::kBadRecordNumber},
+      {"a node leading back to itself", dbf, fromHex(kSelfLoopNdx), 0, F, keyedfail::kIndexDamaged,
+       keyedfail::kIndexDamaged},
       {"a node pointing past the last page", dbf, fromHex("base\n0210: 07", fromHex(kSelfLoopNdx)),
-       kIndexDamaged},
+       keyedfail::kIndexDamaged},
       {"a node of no keys reads as an empty leaf", dbf,
-       fromHex("base\n0200: 00", fromHex(kSelfLoopNdx)), 0, N, N, kBadRecordNumber},
+       fromHex("base\n0200: 00", fromHex(kSelfLoopNdx)), 0, N, N, keyedfail::kBadRecordNumber},
   };
   for (const auto& r : rows) {
     SCOPED_TRACE(r.what);
@@ -274,4 +275,4 @@ TEST(KeyedFileDamage, FlippedBytesAndWildNumbers) {
 }
 
 }  // namespace
-}  // namespace krv
+}  // namespace krv::recfile

@@ -15,7 +15,7 @@
 #include "keyed_testkit.h"
 #include "recfile/columns.h"
 
-namespace krv {
+namespace krv::recfile {
 namespace {
 
 using testkit::fromHex;
@@ -429,4 +429,4 @@ TEST(KeyedFile, APairThatRefusesUpdatesIsOpenedForReading) {
 }
 
 }  // namespace
-}  // namespace krv
+}  // namespace krv::recfile

@@ -13,7 +13,7 @@
 #include "keyed_testkit.h"
 #include "recfile/keyedfile.h"
 
-namespace krv {
+namespace krv::recfile {
 namespace {
 
 using testkit::libraryRecord;
@@ -240,4 +240,4 @@ TEST(KeyedJournal, AReplacementCutOffLeavesTheOldLibrary) {
 }
 
 }  // namespace
-}  // namespace krv
+}  // namespace krv::recfile

@@ -12,7 +12,7 @@
 #include "keyed_testkit.h"
 #include "recfile/keyedfile.h"
 
-namespace krv {
+namespace krv::recfile {
 namespace {
 
 using testkit::readBytes;
@@ -220,4 +220,4 @@ TEST(KeyedFileSamples, PairsOfAnotherLayoutAreRefused) {
 }
 
 }  // namespace
-}  // namespace krv
+}  // namespace krv::recfile

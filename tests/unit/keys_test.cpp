@@ -29,12 +29,15 @@ TEST(KeyDecoder, SpecialKeysOfCommonTerminals) {
     const char* bytes;
     Key key;
   } rows[] = {
-      {"\x1bOP", sp(scan::kF1)},    {"\x1b[11~", sp(scan::kF1)},  {"\x1b[[A", sp(scan::kF1)},
-      {"\x1b[[E", sp(0x3F)},        {"\x1b[15~", sp(0x3F)},       {"\x1b[21~", sp(scan::kF10)},
-      {"\x1b[24~", sp(scan::kF12)}, {"\x1b[A", sp(scan::kUp)},    {"\x1bOB", sp(scan::kDown)},
-      {"\x1b[H", sp(scan::kHome)},  {"\x1b[1~", sp(scan::kHome)}, {"\x1b[4~", sp(scan::kEnd)},
-      {"\x1b[F", sp(scan::kEnd)},   {"\x1b[5~", sp(scan::kPgUp)}, {"\x1b[6~", sp(scan::kPgDn)},
-      {"\x1b[2~", sp(scan::kIns)},  {"\x1b[3~", sp(scan::kDel)},  {"\x1b[1;5C", sp(scan::kRight)},
+      {"\x1bOP", sp(scancode::kF1)},    {"\x1b[11~", sp(scancode::kF1)},
+      {"\x1b[[A", sp(scancode::kF1)},   {"\x1b[[E", sp(0x3F)},
+      {"\x1b[15~", sp(0x3F)},           {"\x1b[21~", sp(scancode::kF10)},
+      {"\x1b[24~", sp(scancode::kF12)}, {"\x1b[A", sp(scancode::kUp)},
+      {"\x1bOB", sp(scancode::kDown)},  {"\x1b[H", sp(scancode::kHome)},
+      {"\x1b[1~", sp(scancode::kHome)}, {"\x1b[4~", sp(scancode::kEnd)},
+      {"\x1b[F", sp(scancode::kEnd)},   {"\x1b[5~", sp(scancode::kPgUp)},
+      {"\x1b[6~", sp(scancode::kPgDn)}, {"\x1b[2~", sp(scancode::kIns)},
+      {"\x1b[3~", sp(scancode::kDel)},  {"\x1b[1;5C", sp(scancode::kRight)},
   };
   for (const Row& r : rows) {
     std::vector<Key> keys = decodeAll(r.bytes);

@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-namespace krv {
+namespace krv::recfile {
 namespace {
 
 namespace fs = std::filesystem;
@@ -272,4 +272,4 @@ TEST(HaltForError, SharingAndNetworkErrorsGetTheirOwnNumbers) {
 }
 
 }  // namespace
-}  // namespace krv
+}  // namespace krv::recfile

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-namespace krv {
+namespace krv::analyser {
 namespace {
 
 // A queue whose line writer records the operation column of each line.
@@ -197,4 +197,4 @@ TEST(LineQueue, KeepsTheFirstErrorOfTheLine) {
 }
 
 }  // namespace
-}  // namespace krv
+}  // namespace krv::analyser

@@ -4,7 +4,7 @@
 
 #include "tests/unit/logic_fixture.h"
 
-namespace krv {
+namespace krv::logic {
 namespace {
 
 using testing::joined;
@@ -82,4 +82,4 @@ TEST(LogicConditions, Forms) {
 }
 
 }  // namespace
-}  // namespace krv
+}  // namespace krv::logic

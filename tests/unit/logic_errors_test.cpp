@@ -4,7 +4,7 @@
 
 #include "tests/unit/logic_fixture.h"
 
-namespace krv {
+namespace krv::logic {
 namespace {
 
 using testing::calc;
@@ -154,4 +154,4 @@ TEST(LogicErrors, NineNestedBlocksUseEveryLevelDigit) {
 }
 
 }  // namespace
-}  // namespace krv
+}  // namespace krv::logic

@@ -4,7 +4,7 @@
 
 #include "tests/unit/logic_fixture.h"
 
-namespace krv {
+namespace krv::logic {
 namespace {
 
 using testing::calc;
@@ -472,4 +472,4 @@ TEST(LogicNesting, Translations) {
 }
 
 }  // namespace
-}  // namespace krv
+}  // namespace krv::logic

@@ -86,18 +86,18 @@ struct LogicRun {
 // Runs the pass over the records; a record whose positions 1-4 are blank
 // gets its own number there, as phase one gives it.
 inline LogicRun translate(const std::vector<std::string>& records,
-                          const std::function<void(const LogicPass&, int)>& after = {}) {
+                          const std::function<void(const logic::LogicPass&, int)>& after = {}) {
   LogicRun run;
   std::FILE* console = std::tmpfile();
   {
-    ScreenFile screen(fileno(console));
-    LogicPass pass(screen, [&run](std::string_view line) {
+    recfile::ScreenFile screen(fileno(console));
+    logic::LogicPass pass(screen, [&run](std::string_view line) {
       run.raw.emplace_back(line);
       run.out.push_back(dumpOutputLine(line));
     });
     int n = 0;
     for (const std::string& text : records) {
-      Record r(text);
+      recfile::Record r(text);
       ++n;
       if (r.isBlank(1, 4) && text.size() > 4)
         r.set(1, 4, digitField(static_cast<unsigned long>(n), 4));

@@ -9,7 +9,7 @@
 
 #include "tests/unit/logic_fixture.h"
 
-namespace krv {
+namespace krv::logic {
 namespace {
 
 // What is wrong with the block state, or nothing when it is sound: every
@@ -134,4 +134,4 @@ TEST(LogicFuzz, AnyStatementOrderIsSurvived) {
 }
 
 }  // namespace
-}  // namespace krv
+}  // namespace krv::logic

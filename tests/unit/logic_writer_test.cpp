@@ -5,7 +5,7 @@
 
 #include "tests/unit/logic_fixture.h"
 
-namespace krv {
+namespace krv::logic {
 namespace {
 
 using testing::calc;
@@ -170,9 +170,9 @@ TEST(LogicDriver, EmptyInputWritesNothing) {
 }
 
 }  // namespace
-}  // namespace krv
+}  // namespace krv::logic
 
-namespace krv {
+namespace krv::logic {
 namespace {
 
 // LEVEL with a control level and three work indicators: comparisons set the
@@ -193,4 +193,4 @@ TEST(LogicWriter, LevelWithThreeWorkIndicators) {
 }
 
 }  // namespace
-}  // namespace krv
+}  // namespace krv::logic

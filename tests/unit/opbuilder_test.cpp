@@ -2,7 +2,7 @@
 
 #include "tests/unit/analyser_fixture.h"
 
-namespace krv {
+namespace krv::analyser {
 namespace {
 
 using testing::AnalyserFixture;
@@ -195,4 +195,4 @@ TEST(ApplyLengthToken, Table) {
 }
 
 }  // namespace
-}  // namespace krv
+}  // namespace krv::analyser

@@ -21,7 +21,7 @@
 #include "recfile/keyedfile.h"
 #include "scan/scanpass.h"
 
-namespace krv {
+namespace krv::recfile {
 namespace {
 
 namespace fs = std::filesystem;
@@ -201,12 +201,12 @@ std::vector<Handed> runLogicFailing(int failAt, const std::string& keys) {
   writeLines("RPGPGM.DAT", kLogicInput);
   std::vector<Handed> handed;
   Console console(keys);
-  EXPECT_EQ(runLogic(console.screen, console.halt,
-                     [&](LogicPass& p) {
-                       p.output =
-                           failingOn(failAt, console.halt, "OUTPUT.DAT", handed,
-                                     std::move(p.output), [&p] { return p.driver.recordsRead; });
-                     }),
+  EXPECT_EQ(logic::runLogic(console.screen, console.halt,
+                            [&](logic::LogicPass& p) {
+                              p.output = failingOn(failAt, console.halt, "OUTPUT.DAT", handed,
+                                                   std::move(p.output),
+                                                   [&p] { return p.driver.recordsRead; });
+                            }),
             0);
   return handed;
 }
@@ -239,7 +239,7 @@ TEST_F(ProgramHalts, KrvlogicSkipWritesNoQueuedLineTwice) {
   writeLines("RPGPGM.DAT", {"    +C IF A EQ B", "    +C ENDIF"});
   std::vector<Handed> handed;
   Console console("1");
-  runLogic(console.screen, console.halt, [&](LogicPass& p) {
+  logic::runLogic(console.screen, console.halt, [&](logic::LogicPass& p) {
     p.output = failingOn(2, console.halt, "OUTPUT.DAT", handed, std::move(p.output),
                          [&p] { return p.driver.recordsRead; });
   });
@@ -287,13 +287,13 @@ std::vector<Handed> runScanFailing(int failAt, const std::string& keys) {
   makeLibrary();
   std::vector<Handed> handed;
   Console console(keys);
-  EXPECT_EQ(runScan(console.screen, console.halt,
-                    [&](ScanPass& p) {
-                      ScanState& s = p.state;
-                      s.writeRecord =
-                          failingOn(failAt, console.halt, "RPGPGM.DAT", handed,
-                                    std::move(s.writeRecord), [&s] { return s.pass.recordsRead; });
-                    }),
+  EXPECT_EQ(scan::runScan(console.screen, console.halt,
+                          [&](scan::ScanPass& p) {
+                            scan::ScanState& s = p.state;
+                            s.writeRecord = failingOn(failAt, console.halt, "RPGPGM.DAT", handed,
+                                                      std::move(s.writeRecord),
+                                                      [&s] { return s.pass.recordsRead; });
+                          }),
             0);
   // The library is closed and whole whichever way the run ended.
   KeyedFile library;
@@ -323,20 +323,20 @@ TEST_F(ProgramHalts, KrvscanWriteFailureAnswers) {
 TEST_F(ProgramHalts, LoadersSkipALongLineOrEndAtIt) {
   std::string longLine = "     C                     ADD  2         Y" + std::string(250, 'Z');
   struct Case {
-    LoadMode mode;
+    copyex::LoadMode mode;
     char answer;
     std::vector<std::string> stored;  // keys in COPYO after the run
   };
   const Case cases[] = {
-      {LoadMode::kCreate, '1', {"TWO     0001", "TWO     0002", "TWO     0003"}},
-      {LoadMode::kCreate, '2', {"TWO     0001", "TWO     0002"}},
-      {LoadMode::kUpdate, '1', {"TWO     0001", "TWO     0002", "TWO     0003"}},
-      {LoadMode::kUpdate, '2', {"TWO     0001", "TWO     0002"}},
+      {copyex::LoadMode::kCreate, '1', {"TWO     0001", "TWO     0002", "TWO     0003"}},
+      {copyex::LoadMode::kCreate, '2', {"TWO     0001", "TWO     0002"}},
+      {copyex::LoadMode::kUpdate, '1', {"TWO     0001", "TWO     0002", "TWO     0003"}},
+      {copyex::LoadMode::kUpdate, '2', {"TWO     0001", "TWO     0002"}},
   };
   for (const Case& c : cases) {
     fs::remove("COPYO.DBF");
     fs::remove("COPYO.NDX");
-    if (c.mode == LoadMode::kUpdate) {
+    if (c.mode == copyex::LoadMode::kUpdate) {
       KeyedFile library;
       ASSERT_EQ(library.create("COPYO"), 0);
       ASSERT_EQ(library.close(), 0);
@@ -345,7 +345,7 @@ TEST_F(ProgramHalts, LoadersSkipALongLineOrEndAtIt) {
                               longLine, "    +C MEND"});
     {
       Console console(std::string(1, c.answer));
-      EXPECT_EQ(runLoader(c.mode, console.screen, console.halt), 0);
+      EXPECT_EQ(copyex::runLoader(c.mode, console.screen, console.halt), 0);
     }
     KeyedFile library;
     ASSERT_EQ(library.open("COPYO"), 0) << "COPYO left open";
@@ -359,4 +359,4 @@ TEST_F(ProgramHalts, LoadersSkipALongLineOrEndAtIt) {
 }
 
 }  // namespace
-}  // namespace krv
+}  // namespace krv::recfile

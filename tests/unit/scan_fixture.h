@@ -37,7 +37,7 @@ class ScanHarness {
       : console_(std::tmpfile()),
         screen_(fileno(console_)),
         state_(
-            screen_, [this](const Record& rec) { out_.emplace_back(rec.trimmed()); },
+            screen_, [this](const recfile::Record& rec) { out_.emplace_back(rec.trimmed()); },
             [this](std::string_view key, std::string& record) {
               auto it = members_.find(std::string(key));
               if (it == members_.end()) return false;
@@ -47,11 +47,11 @@ class ScanHarness {
             [this](std::string_view record, bool) {
               members_[std::string(record.substr(80, 12))] = std::string(record);
             }) {
-    startRun(state_, "111423");
+    scan::startRun(state_, "111423");
   }
   ~ScanHarness() { std::fclose(console_); }
 
-  ScanState& state() { return state_; }
+  scan::ScanState& state() { return state_; }
   // A member whose record 0001 is blank.
   void addMember(std::string_view name) { addRecord(name, 1, ""); }
   // Record `number` of a member: the line in 1-80, then the key.
@@ -69,7 +69,7 @@ class ScanHarness {
   const std::map<std::string, std::string>& library() const { return members_; }
   // Runs each line as a SOURCE.DAT record and returns the records written.
   std::vector<std::string> run(const std::vector<std::string>& lines) {
-    for (const std::string& line : lines) processRecord(state_, Record(line));
+    for (const std::string& line : lines) scan::processRecord(state_, recfile::Record(line));
     return out_;
   }
   std::string console() {
@@ -85,10 +85,10 @@ class ScanHarness {
 
  private:
   std::FILE* console_;
-  ScreenFile screen_;
+  recfile::ScreenFile screen_;
   std::vector<std::string> out_;
   std::map<std::string, std::string> members_;
-  ScanState state_;
+  scan::ScanState state_;
 };
 
 }  // namespace krv::testing

@@ -19,7 +19,7 @@
 #include "scan/exptab.h"
 #include "scan/scanpass.h"
 
-namespace krv {
+namespace krv::scan {
 namespace {
 
 namespace fs = std::filesystem;
@@ -119,15 +119,15 @@ std::string randomFile(std::mt19937& rng) {
 // The words of a line as the analyser cuts them: the whole statement, or
 // only the first word as a definition body line is read.
 struct Words {
-  ErrorSlot errors;
-  LineQueue queue{errors, [](CalcLine&) {}};
-  Analysis stmt;
-  BuildResult built;
-  Analyser a{errors, queue, stmt, built};
+  analyser::ErrorSlot errors;
+  analyser::LineQueue queue{errors, [](analyser::CalcLine&) {}};
+  analyser::Analysis stmt;
+  analyser::BuildResult built;
+  analyser::Analyser a{errors, queue, stmt, built};
 
-  const Analysis& of(const StmtLine& line, bool firstOnly) {
+  const analyser::Analysis& of(const analyser::StmtLine& line, bool firstOnly) {
     errors.clear();
-    analyseStatement(
+    analyser::analyseStatement(
         a, {.line = line, .shortStart = line.get(1, 2) == "**", .firstTokenOnly = firstOnly});
     return stmt;
   }
@@ -153,7 +153,7 @@ long leastRecords(const std::string& bytes) {
     std::string line = bytes.substr(at, end - at);
     at = end + 2;
     if (line.size() > 256) break;
-    StmtLine stmt(line);
+    analyser::StmtLine stmt(line);
     EXPTAB(stmt);
     bool dataLine = stmt.get(1, 2) == "**";
     if (defining) {
@@ -206,7 +206,7 @@ TEST_F(ScanFuzz, ArbitrarySourceFilesEndCleanlyAndLoseNoLine) {
       // A library whose members calls in the source expand: FOO calls
       // itself (error 20 one level down), TAB has references of both kinds
       // in every place, a nested call and a data part.
-      KeyedFile library;
+      recfile::KeyedFile library;
       ASSERT_EQ(library.create("MACROS"), 0);
       const char* const members[][2] = {
           {"FOO     0001", "    +C FOO M"},
@@ -232,8 +232,8 @@ TEST_F(ScanFuzz, ArbitrarySourceFilesEndCleanlyAndLoseNoLine) {
     std::ofstream("SOURCE.DAT", std::ios::binary) << bytes;
     std::FILE* console = std::tmpfile();
     {
-      ScreenFile screen(fileno(console));
-      HaltPrompt halt(screen, [] { return std::optional<unsigned char>(); });
+      recfile::ScreenFile screen(fileno(console));
+      recfile::HaltPrompt halt(screen, [] { return std::optional<unsigned char>(); });
       EXPECT_EQ(runScan(screen, halt), 0);
     }
     std::fclose(console);
@@ -245,4 +245,4 @@ TEST_F(ScanFuzz, ArbitrarySourceFilesEndCleanlyAndLoseNoLine) {
 }
 
 }  // namespace
-}  // namespace krv
+}  // namespace krv::scan

@@ -10,7 +10,7 @@
 #include "scan/members.h"
 #include "scan_fixture.h"
 
-namespace krv {
+namespace krv::scan {
 namespace {
 
 using testing::columns;
@@ -21,7 +21,7 @@ using Lines = std::vector<std::string>;
 Params params(std::initializer_list<std::string_view> values) {
   Params p;
   std::size_t k = 0;
-  for (std::string_view v : values) p[k++] = Token(v);
+  for (std::string_view v : values) p[k++] = analyser::Token(v);
   return p;
 }
 
@@ -90,7 +90,7 @@ TEST(Substitution, EveryPlacementCase) {
        columns({{75, "&1"}})},
   };
   for (const SubstitutionCase& c : cases) {
-    StmtLine line(c.line);
+    analyser::StmtLine line(c.line);
     substituteParameters(line, c.values, c.start);
     EXPECT_EQ(std::string(line.trimmed()), c.expected) << c.what << "\n  in:  " << c.line;
   }
@@ -105,14 +105,14 @@ TEST(Substitution, AnyLineAndAnyValuesEndWithinTheLine) {
   std::uniform_int_distribution<std::size_t> pick(0, sizeof alphabet - 2);
   std::uniform_int_distribution<int> length(0, 10), start(0, 1);
   for (int round = 0; round < 20000; ++round) {
-    StmtLine line;
-    for (int col = 1; col <= StmtLine::kSize; ++col) line.put(col, alphabet[pick(rng)]);
+    analyser::StmtLine line;
+    for (int col = 1; col <= analyser::StmtLine::kSize; ++col) line.put(col, alphabet[pick(rng)]);
     Params values;
-    for (Token& v : values) {
+    for (analyser::Token& v : values) {
       int n = length(rng);
       for (int i = 1; i <= n; ++i) v.put(i, alphabet[pick(rng)]);
     }
-    StmtLine before = line;
+    analyser::StmtLine before = line;
     int from = start(rng) ? 1 : 7;
     substituteParameters(line, values, from);
     bool marker = false;
@@ -124,12 +124,12 @@ TEST(Substitution, AnyLineAndAnyValuesEndWithinTheLine) {
 }
 
 TEST(Substitution, ValueLength) {
-  EXPECT_EQ(valueLength(Token("A")), 1);
-  EXPECT_EQ(valueLength(Token("FIELD1")), 6);
-  EXPECT_EQ(valueLength(Token("ABCDEFGHIJ")), 10);
-  EXPECT_EQ(valueLength(Token("'AB'")), 4);
-  EXPECT_EQ(valueLength(Token("'A B'")), 5);
-  EXPECT_EQ(valueLength(Token("'ABCDEFGHI")), 10);  // no closing apostrophe
+  EXPECT_EQ(valueLength(analyser::Token("A")), 1);
+  EXPECT_EQ(valueLength(analyser::Token("FIELD1")), 6);
+  EXPECT_EQ(valueLength(analyser::Token("ABCDEFGHIJ")), 10);
+  EXPECT_EQ(valueLength(analyser::Token("'AB'")), 4);
+  EXPECT_EQ(valueLength(analyser::Token("'A B'")), 5);
+  EXPECT_EQ(valueLength(analyser::Token("'ABCDEFGHI")), 10);  // no closing apostrophe
 }
 
 TEST(Prefix, FieldNamesOfFourCharactersOrMore) {
@@ -158,11 +158,11 @@ TEST(Prefix, FieldNamesOfFourCharactersOrMore) {
        columns({{6, "O"}, {32, "XEN02"}, {42, "10"}})},
   };
   for (const Case& c : cases) {
-    StmtLine line(c.line);
+    analyser::StmtLine line(c.line);
     applyPrefix(line, 'X', c.type);
     EXPECT_EQ(std::string(line.trimmed()), c.expected) << c.line;
   }
-  StmtLine line(columns({{6, "I"}, {53, "CUSTNO"}}));
+  analyser::StmtLine line(columns({{6, "I"}, {53, "CUSTNO"}}));
   applyPrefix(line, ' ', 'I');
   EXPECT_EQ(line.get(53, 58), "CUSTNO");
 }
@@ -236,15 +236,16 @@ TEST(Definition, ARedefinitionRewritesInPlaceAndLeavesLongerRemains) {
   const auto& lib = h.library();
   ASSERT_EQ(lib.size(), 5u);
   std::string first = lib.at("BAR     0001");
-  EXPECT_EQ(first.substr(0, 74), StmtLine(columns({{5, "+C"}, {8, "BAR MACRO"}})).get(1, 74));
+  EXPECT_EQ(first.substr(0, 74),
+            analyser::StmtLine(columns({{5, "+C"}, {8, "BAR MACRO"}})).get(1, 74));
   EXPECT_EQ(first.substr(74, 6), "OLDID ");  // positions the definition does not name are kept
   EXPECT_EQ(lib.at("BAR     0002").substr(0, 80),
-            StmtLine(columns({{6, "C"}, {28, "NEW"}, {75, "OLDID"}})).text());
+            analyser::StmtLine(columns({{6, "C"}, {28, "NEW"}, {75, "OLDID"}})).text());
   // The end record keeps the old line after its "$$$".
   std::string end = lib.at("BAR     0003");
   EXPECT_EQ(end.substr(0, 3), "$$$");
   EXPECT_EQ(end.substr(3, 77),
-            StmtLine(columns({{6, "C"}, {8, "OLD LINE 3"}, {75, "OLDID"}})).get(4, 80));
+            analyser::StmtLine(columns({{6, "C"}, {8, "OLD LINE 3"}, {75, "OLDID"}})).get(4, 80));
   EXPECT_EQ(lib.at("BAR     0004").substr(7, 10), "OLD LINE 4");
   EXPECT_EQ(lib.at("BAR     0005"), fifth);
 }
@@ -275,8 +276,8 @@ TEST(Definition, AMacroLineOfFormTypeATakesAnyLineAndADataPartWhole) {
   EXPECT_EQ(lib.at("ANY     0002").substr(0, 7), "     FF");
   // From the "**" line on the lines are data: stored whole, so that the data
   // part can be found and its columns 1-4 and 75-80 are not lost.
-  EXPECT_EQ(lib.at("ANY     0004").substr(0, 80), StmtLine("**").text());
-  EXPECT_EQ(lib.at("ANY     0005").substr(0, 80), StmtLine(data).text());
+  EXPECT_EQ(lib.at("ANY     0004").substr(0, 80), analyser::StmtLine("**").text());
+  EXPECT_EQ(lib.at("ANY     0005").substr(0, 80), analyser::StmtLine(data).text());
   EXPECT_EQ(lib.at("ANY     0006").substr(0, 3), "$$$");
   EXPECT_FALSE(h.state().pass.dataSection);  // a "**" line of a body opens no data section
 }
@@ -443,4 +444,4 @@ TEST(Definition, LinesBeyondRecord9999AreNotStored) {
 }
 
 }  // namespace
-}  // namespace krv
+}  // namespace krv::scan

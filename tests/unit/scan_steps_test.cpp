@@ -9,7 +9,7 @@
 #include "scan/emitline.h"
 #include "scan_fixture.h"
 
-namespace krv {
+namespace krv::scan {
 namespace {
 
 using testing::columns;
@@ -30,7 +30,7 @@ TEST(TokenAsNumber, DigitsLoseLeadingZerosAndTheTenthCharacter) {
       {3, "X", "6789"},
   };
   for (const Row& r : rows)
-    EXPECT_EQ(tokenAsNumber(d, r.slot, Token(r.token)).text(), r.want) << r.token;
+    EXPECT_EQ(tokenAsNumber(d, r.slot, analyser::Token(r.token)).text(), r.want) << r.token;
 }
 
 TEST(Substitution, OnlyTheFirstAmpersandFromTheStartColumn) {
@@ -50,8 +50,8 @@ TEST(Substitution, OnlyTheFirstAmpersandFromTheStartColumn) {
       {columns({{76, "&PGMID"}}), 7, columns({{76, "&PGMI"}})},  // no room for the word
   };
   for (const Row& r : rows) {
-    StmtLine line(r.in);
-    substitutePgmIdAndDate(line.data(), StmtLine::kSize, r.from, l);
+    analyser::StmtLine line(r.in);
+    substitutePgmIdAndDate(line.data(), analyser::StmtLine::kSize, r.from, l);
     EXPECT_EQ(std::string(line.trimmed()), r.want) << r.in;
   }
 }
@@ -101,9 +101,9 @@ TEST(EmitLine, AGeneratedCommentLineGetsNoOperationRuleNorControlLevel) {
   s.lines.programId.set(1, 6, "MYPROG");
   s.lines.ctlLevel.set(1, 2, "L1");
   s.pass.lineNumber = 5;
-  CalcLine note(columns({{7, "*"}, {9, "A NOTE"}, {28, "DEBUG &PGMID"}}));
+  analyser::CalcLine note(columns({{7, "*"}, {9, "A NOTE"}, {28, "DEBUG &PGMID"}}));
   emitLine(s, note);
-  CalcLine debug(columns({{28, "DEBUG"}}));
+  analyser::CalcLine debug(columns({{28, "DEBUG"}}));
   emitLine(s, debug);
   EXPECT_EQ(h.run({}), (Lines{columns({{1, "0005-C*"}, {9, "A NOTE"}, {28, "DEBUG MYPROG"}}),
                               columns({{1, "0005-CL1"}, {28, "DEBUG"}, {33, "REPORT"}})}));
@@ -144,4 +144,4 @@ TEST(Directives, AFieldStatementWithoutANumberTakesTheSlotsLastNumber) {
 }
 
 }  // namespace
-}  // namespace krv
+}  // namespace krv::scan

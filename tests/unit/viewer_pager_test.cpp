@@ -8,7 +8,7 @@ namespace krv::viewer {
 namespace {
 
 using platform::Key;
-namespace scan = platform::scan;
+namespace scancode = platform::scancode;
 
 // Lines "L001", "L002", ... each ended by CR LF (or by the given ending).
 std::string numberedLines(int count, const std::string& ending = "\r\n") {
@@ -26,19 +26,19 @@ std::string numberedLines(int count, const std::string& ending = "\r\n") {
 Key keyOf(char c) {
   switch (c) {
     case 'D':
-      return Key{0, scan::kDown};
+      return Key{0, scancode::kDown};
     case 'U':
-      return Key{0, scan::kUp};
+      return Key{0, scancode::kUp};
     case 'N':
-      return Key{0, scan::kPgDn};
+      return Key{0, scancode::kPgDn};
     case 'P':
-      return Key{0, scan::kPgUp};
+      return Key{0, scancode::kPgUp};
     case 'E':
-      return Key{0, scan::kEnd};
+      return Key{0, scancode::kEnd};
     case 'H':
-      return Key{0, scan::kHome};
+      return Key{0, scancode::kHome};
     case 'l':
-      return Key{0, scan::kLeft};
+      return Key{0, scancode::kLeft};
     default:
       return Key{static_cast<unsigned char>(c), 0};
   }
@@ -129,7 +129,7 @@ TEST(Pager, KeyActions) {
   EXPECT_EQ(handleKey(p, keyOf('D')), KeyAction::kMoved);
   EXPECT_EQ(handleKey(p, keyOf('N')), KeyAction::kMoved);  // shown again though nothing moved
   EXPECT_EQ(handleKey(p, keyOf('x')), KeyAction::kIgnored);
-  EXPECT_EQ(handleKey(p, Key{0, scan::kF1}), KeyAction::kIgnored);
+  EXPECT_EQ(handleKey(p, Key{0, scancode::kF1}), KeyAction::kIgnored);
   EXPECT_EQ(handleKey(p, Key{0, 0}), KeyAction::kIgnored);    // an unknown special key
   EXPECT_EQ(handleKey(p, Key{'H', 0}), KeyAction::kIgnored);  // the letter, not the Home key
 }

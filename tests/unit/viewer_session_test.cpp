@@ -14,7 +14,7 @@ namespace {
 
 namespace fs = std::filesystem;
 using platform::Key;
-namespace scan = platform::scan;
+namespace scancode = platform::scancode;
 
 // A console with typed lines and keys given in advance; it keeps what was
 // printed and the last screen shown.
@@ -94,10 +94,10 @@ const std::string kProblem = "\r\nFile problem. Try again? ";
 
 TEST_F(ViewerSession, NameFromTheCommandLineThenPagingUntilEsc) {
   FakeConsole c;
-  c.special(scan::kPgDn);
+  c.special(scancode::kPgDn);
   c.key('q');  // ignored: no new screen
   c.key(platform::kEsc);
-  c.special(scan::kDown);  // never read
+  c.special(scancode::kDown);  // never read
   EXPECT_EQ(runViewer(c, file("notes.txt", lines(100))), 0);
   EXPECT_EQ(c.printed, "");
   EXPECT_EQ(c.cleared, 1);
@@ -196,7 +196,8 @@ TEST_F(ViewerSession, CtrlZAtTheEnd) {
 
 TEST_F(ViewerSession, EmptyFileShowsABlankScreenWhateverIsPressed) {
   FakeConsole c;
-  for (unsigned char k : {scan::kDown, scan::kPgDn, scan::kEnd, scan::kUp, scan::kPgUp})
+  for (unsigned char k :
+       {scancode::kDown, scancode::kPgDn, scancode::kEnd, scancode::kUp, scancode::kPgUp})
     c.special(k);
   EXPECT_EQ(runViewer(c, file("empty.txt", "")), 0);
   EXPECT_EQ(c.screensShown, 6);
@@ -214,9 +215,9 @@ TEST_F(ViewerSession, MonochromeStatusLineIsReverse) {
 TEST_F(ViewerSession, ResizeRedrawsWithTheNewLayout) {
   FakeConsole c;
   c.resize({30, 100});
-  c.special(scan::kPgDn);  // 28 rows of text now
+  c.special(scancode::kPgDn);  // 28 rows of text now
   c.resize({25, 80});
-  c.special(scan::kPgDn);
+  c.special(scancode::kPgDn);
   EXPECT_EQ(runViewer(c, file("r.txt", lines(100))), 0);
   EXPECT_EQ(c.screensShown, 5);
   EXPECT_EQ(c.lastScreen->rows(), 25);
@@ -226,7 +227,7 @@ TEST_F(ViewerSession, ResizeRedrawsWithTheNewLayout) {
 
   FakeConsole tall;
   tall.termSize = {40, 80};
-  tall.special(scan::kEnd);
+  tall.special(scancode::kEnd);
   EXPECT_EQ(runViewer(tall, file("t.txt", lines(100))), 0);
   EXPECT_EQ(tall.row(2).substr(0, 8), "line 63 ");  // the last 38 lines
   EXPECT_EQ(tall.row(40).substr(0, 10), " Line: 63 ");

@@ -5,23 +5,22 @@
 #include <set>
 #include <string>
 
-namespace krv {
+namespace krv::analyser {
 namespace {
 
-using namespace vocabulary;
-
 TEST(VocabularyTables, HoldExactlyTheirRows) {
-  EXPECT_EQ(blockVerbTable().size(), 12u);
-  EXPECT_EQ(operationTable().size(), 68u);
-  EXPECT_EQ(kOperationRun1Rows, 46u);
-  EXPECT_EQ(conditionTable().size(), 57u);
+  EXPECT_EQ(vocabulary::blockVerbTable().size(), 12u);
+  EXPECT_EQ(vocabulary::operationTable().size(), 68u);
+  EXPECT_EQ(vocabulary::kOperationRun1Rows, 46u);
+  EXPECT_EQ(vocabulary::conditionTable().size(), 57u);
   int separators = 0;
-  for (std::string_view row : conditionTable()) separators += isSeparatorRow(row) ? 1 : 0;
+  for (std::string_view row : vocabulary::conditionTable())
+    separators += vocabulary::isSeparatorRow(row) ? 1 : 0;
   EXPECT_EQ(separators, 7);
-  EXPECT_EQ(operationTable()[0], "ACQ    007213004");
-  EXPECT_EQ(operationTable()[45], "Z-SUB  003012345");
-  EXPECT_EQ(operationTable()[46], "ACQ    007123004");
-  EXPECT_EQ(operationTable()[67], "TAG    000120003");
+  EXPECT_EQ(vocabulary::operationTable()[0], "ACQ    007213004");
+  EXPECT_EQ(vocabulary::operationTable()[45], "Z-SUB  003012345");
+  EXPECT_EQ(vocabulary::operationTable()[46], "ACQ    007123004");
+  EXPECT_EQ(vocabulary::operationTable()[67], "TAG    000120003");
 }
 
 struct Row {
@@ -120,8 +119,8 @@ TEST(VocabularyLookups, EveryKeywordIsFoundInItsRun) {
   const char* codes[] = {"XX", "AR", "LK", "TB", "TZ", "CH", "RD"};
   std::size_t run = 0;
   std::set<std::string> seen;  // words met earlier in the same run
-  for (std::string_view row : conditionTable()) {
-    if (isSeparatorRow(row)) {
+  for (std::string_view row : vocabulary::conditionTable()) {
+    if (vocabulary::isSeparatorRow(row)) {
       ++run;
       seen.clear();
       continue;
@@ -138,4 +137,4 @@ TEST(VocabularyLookups, EveryKeywordIsFoundInItsRun) {
 }
 
 }  // namespace
-}  // namespace krv
+}  // namespace krv::analyser

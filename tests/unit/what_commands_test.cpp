@@ -7,7 +7,7 @@
 namespace krv::what {
 namespace {
 
-using namespace std::string_literals;
+using std::string_literals::operator""s;
 using testing::FakeIo;
 using testing::FakeMachine;
 
