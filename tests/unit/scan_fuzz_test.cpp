@@ -18,6 +18,7 @@
 #include "recfile/keyedfile.h"
 #include "scan/exptab.h"
 #include "scan/scanpass.h"
+#include "tests/unit/scratch_dir.h"
 
 namespace krv::scan {
 namespace {
@@ -172,17 +173,9 @@ long leastRecords(const std::string& bytes) {
 
 class ScanFuzz : public ::testing::Test {
  protected:
-  void SetUp() override {
-    dir_ = fs::temp_directory_path() / ("krv-scanfuzz-" + std::to_string(::getpid()));
-    fs::create_directories(dir_);
-    old_ = fs::current_path();
-    fs::current_path(dir_);
-  }
-  void TearDown() override {
-    fs::current_path(old_);
-    fs::remove_all(dir_);
-  }
-  fs::path dir_, old_;
+  // Destroyed in reverse: the old working directory comes back first.
+  testkit::ScratchDir scratch_;
+  testkit::InsideDir inside_{scratch_.path()};
 };
 
 std::string readFile(const char* name) {
