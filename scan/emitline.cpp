@@ -63,7 +63,7 @@ void applyControlLevelRule(LineState& l, const analyser::CalcLine& c) {
 }
 
 void finalWrite(ScanState& s) {
-  analyser::StmtLine& line = s.analyser.stmtLine;
+  analyser::StmtLine& line = s.stmtLine;
   expandPendingGroup(s);
   substitutePgmIdAndDate(line.data(), analyser::StmtLine::kSize, 7, s.lines);
   s.writeSource(line);
@@ -76,7 +76,7 @@ void emitGenerated(ScanState& s, analyser::CalcLine& c) {
 }
 
 void emitOrdinary(ScanState& s) {
-  analyser::StmtLine& line = s.analyser.stmtLine;
+  analyser::StmtLine& line = s.stmtLine;
   LineState& l = s.lines;
   if (line.at(7) == kCommentMark) {  // the user's text: nothing is set or completed
     finalWrite(s);
