@@ -14,15 +14,6 @@ std::string trimmed(std::string_view text) {
 
 }  // namespace
 
-void analyseStatement(Analyser& a, const StatementInput& in) {
-  a.stmtLine = in.line;
-  a.analyseMark = in.analyseMark;
-  a.shortStart = in.shortStart;
-  a.isContinuation = in.isContinuation;
-  a.firstTokenOnly = in.firstTokenOnly;
-  analyseStatement(a);
-}
-
 void Analysis::slotFault(int n) {
   std::fprintf(stderr, "internal error: token slot %d outside 1-%d\n", n, kSlots);
   std::abort();

@@ -1,10 +1,12 @@
-// The statement analyser: its inputs and builder state (Analyser), what it
-// finds in a statement (Analysis, a value the pass owns and the analyser
-// fills), and the routines that use them. A pass hands analyseStatement
-// the statement record and what it knows of it (a StatementInput), reads
-// the tokens, keyword positions and verb classification from its own
-// Analysis, and lets buildOperationLine and setConditionIndicators queue
-// the generated calculation lines in its LineQueue.
+// The statement analyser: its settings (Analyser), what it finds in a
+// statement (Analysis) and what the operation line builder leaves
+// (BuildResult), both values the pass owns and the analyser fills, and the
+// routines that use them. A pass hands analyseStatement the statement record
+// and what it knows of it (a StatementInput), reads the tokens, keyword
+// positions and verb classification from its own Analysis, hands
+// buildOperationLine the operation's first slot, and reads the line built,
+// the attributes and the conditioning texts from its own BuildResult; the
+// generated calculation lines are queued in its LineQueue.
 #pragma once
 
 #include <array>
@@ -53,10 +55,10 @@ struct KeywordPositions {
 };
 
 // What the caller knows of a statement, handed to analyseStatement as one
-// value. A nested analysis (a member's prototype, a made-up statement) runs
-// on an analyser of its own (made from the pass's, sharing its error slot
-// and line queue, with an Analysis of its own), so the pass's line and
-// results stay as they are.
+// value. A nested analysis (a member's prototype, a definition line, a
+// made-up operation) runs on an analyser of its own (made from the pass's,
+// sharing its error slot, line queue and build results, with an Analysis of
+// its own), so the pass's analysis stays as it is.
 struct StatementInput {
   StmtLine line;                // the statement record
   bool analyseMark = true;      // the line asks for analysis; off: results cleared only
@@ -72,6 +74,8 @@ struct StatementInput {
 struct Analysis {
   static constexpr int kSlots = 15;  // token slots
 
+  StmtLine stmtLine;  // the statement record as analysed: the input's line, with 75-80
+                      // blanked when a second statement was split off
   std::array<Token, kSlots> tokens;  // slots 1-15 (use slot(n)); unused slots blank
   int tokenCount = 0;                // the last slot filled; 0 when none
   KeywordPositions pos;              // clause keyword positions
@@ -81,8 +85,8 @@ struct Analysis {
                                // changed only when the first token is looked up
   bool blockVerb = false;      // a block verb, or a continuation line
   bool continuesNext = false;  // the condition goes on in the next line (block statements only)
-  int opStart = 0;             // the condition start when the analysis reaches it; else as
-                               // set by the caller: the first slot of the operation to build
+  int opStart = 0;             // the condition start when the analysis reaches it (0: none);
+                               // else as the analysis before left it
 
   // Slot n, 1-based; n outside 1-15 stops the program.
   Token& slot(int n) {
@@ -101,76 +105,64 @@ struct Analysis {
   [[noreturn]] static void slotFault(int n);
 };
 
+// The bits of condFlags.
+namespace condflag {
+constexpr std::uint8_t kAndFollows = 0x80;    // an AND follows in this statement
+constexpr std::uint8_t kOnMeansTrue = 0x40;   // a condition was expressed with its indicator
+                                              // on meaning true
+constexpr std::uint8_t kOffMeansTrue = 0x20;  // ... with its indicator off meaning true
+}  // namespace condflag
+
+// The work line of the operation line builder and the condition step, and
+// what they leave for the pass: a value the pass owns beside its Analysis
+// and reads after a build. The pass prepares it too: it sets columns 1-17
+// of calcLine before a build and clears condFlags when a new statement
+// begins (not for its continuation lines), so the polarity bits collect
+// over all conditions of one statement.
+struct BuildResult {
+  CalcLine calcLine;             // the line being built; blank after an analysis, the last
+                                 // line built after a build
+  Columns<9> opAttributes;       // the operation's nine attribute digits; blank: no operation
+  int opClass = 0;               // digits 1-2 of opAttributes; 00 after an expansion
+  std::uint8_t condFlags = 0;    // condflag bits
+  Columns<9> trueCondText;       // conditioning text that holds when the condition is true
+  Columns<9> falseCondText;      // ... and when it is false
+  bool indicatorPlaced = false;  // an indicator went into column 54, 56 or 58; caller clears
+};
+
+// The analyser: its settings, and where it records errors, queues lines and
+// leaves its results. The passes own the error slot, the queue, the
+// Analysis and the BuildResult; the analyser only refers to them.
 struct Analyser {
   static constexpr int kSlots = Analysis::kSlots;
 
-  Analyser(ErrorSlot& errorSlot, LineQueue& lineQueue, Analysis& results)
-      : errors(errorSlot), queue(lineQueue), out(results) {}
+  Analyser(ErrorSlot& errorSlot, LineQueue& lineQueue, Analysis& results, BuildResult& built)
+      : errors(errorSlot), queue(lineQueue), out(results), build(built) {}
   // An analyser of its own for a nested analysis or a made-up operation:
-  // the inputs and builder state of `other`, its error slot and line queue,
-  // and its results in `results`, so that other's results stay as they are.
+  // the settings of `other`, its error slot, line queue and build results,
+  // and its analysis in `results`, so that other's analysis stays as it is.
   Analyser(const Analyser& other, Analysis& results)
-      : stmtLine(other.stmtLine),
-        analyseMark(other.analyseMark),
-        shortStart(other.shortStart),
-        isContinuation(other.isContinuation),
-        firstTokenOnly(other.firstTokenOnly),
-        quoteChar(other.quoteChar),
+      : quoteChar(other.quoteChar),
+        verbCode(other.verbCode),
+        workIndicator(other.workIndicator),
         errors(other.errors),
         queue(other.queue),
         out(results),
-        calcLine(other.calcLine),
-        verbCode(other.verbCode),
-        workIndicator(other.workIndicator),
-        condFlags(other.condFlags),
-        trueCondText(other.trueCondText),
-        falseCondText(other.falseCondText),
-        opAttributes(other.opAttributes),
-        opClass(other.opClass),
-        indicatorPlaced(other.indicatorPlaced) {}
+        build(other.build) {}
   Analyser(const Analyser&) = delete;
   Analyser& operator=(const Analyser&) = delete;
 
-  // Inputs, loaded from the StatementInput by analyseStatement.
-  StmtLine stmtLine;            // the statement record; text in 8-74 (3-74 with shortStart);
-                                // the analysis blanks 75-80 when it splits off a statement
-  bool analyseMark = false;     // the line asks for analysis; off: results cleared only
-  bool shortStart = false;      // the text starts in column 3
-  bool isContinuation = false;  // the line continues the previous line's condition
-  bool firstTokenOnly = false;  // only the first token is wanted (macro bodies)
-  char quoteChar = '\'';        // opens and closes a literal
-  ErrorSlot& errors;            // first error of the line; the pass clears it per line
-  LineQueue& queue;             // where the builder queues its lines
-  Analysis& out;                // where analyseStatement leaves its results
-
-  CalcLine calcLine;  // the line being built; blank after the analysis
-
-  // Inputs and outputs of the builder and the condition step.
+  // Settings: the pass sets the quote character and the work indicator at
+  // start (a LEVEL statement may change the work indicator), and the verb
+  // code with each new statement.
+  char quoteChar = '\'';           // opens and closes a literal
   Columns<2> verbCode;             // code of the current block verb; blank for other statements
   Columns<2> workIndicator{"L9"};  // the indicator used when the statement names none
-  std::uint8_t condFlags = 0;      // 0x80 an AND follows; 0x40 / 0x20 a condition expressed
-                                   // with the indicator on / off meaning true
-  Columns<9> trueCondText;         // conditioning text that holds when the condition is true
-  Columns<9> falseCondText;        // ... and when it is false
-  Columns<9> opAttributes;         // the operation's nine attribute digits; blank: no operation
-  int opClass = 0;                 // digits 1-2 of opAttributes; 00 after an expansion
-  bool indicatorPlaced = false;    // an indicator went into column 54, 56 or 58; caller clears
 
-  // Takes what buildOperationLine left in `other` (an analyser that built a
-  // made-up operation): the line being built, the comment it used up, the
-  // operation start, attributes and class, the condition texts and flags,
-  // and whether an indicator was placed. Tokens and keyword positions stay.
-  void takeBuildResults(const Analyser& other) {
-    calcLine = other.calcLine;
-    out.commentText = other.out.commentText;
-    out.opStart = other.out.opStart;
-    opAttributes = other.opAttributes;
-    opClass = other.opClass;
-    condFlags = other.condFlags;
-    trueCondText = other.trueCondText;
-    falseCondText = other.falseCondText;
-    indicatorPlaced = other.indicatorPlaced;
-  }
+  ErrorSlot& errors;   // first error of the line; the pass clears it per line
+  LineQueue& queue;    // where the builder queues its lines
+  Analysis& out;       // where analyseStatement leaves its results
+  BuildResult& build;  // the builder's work line and results
 
   // One line for tests: slots, tokenCount, the keyword positions that are
   // set, verbInfo, flags, texts and the error.
@@ -183,25 +175,27 @@ inline bool hasStatementMark(const StmtLine& line) {
   return line.at(5) == '+' || line.at(8) == '+';
 }
 
-// Loads the statement and its flags, cuts the line into tokens and fills
-// the analyser's Analysis; records 01, 02, 03.
+// Cuts the statement's line into tokens and fills the analyser's Analysis
+// (the line as analysed included); blanks calcLine at the normal end;
+// records 01, 02, 03.
 void analyseStatement(Analyser& a, const StatementInput& in);
-// The same on the inputs already loaded (the analyser's own entry).
-void analyseStatement(Analyser& a);
 
 // Places the indicator of the condition keyword at posCond into columns 54-59
 // of calcLine for an operation of the given condition kind, and sets
-// trueCondText, falseCondText and condFlags; records 07, 08, 09.
+// trueCondText, falseCondText and condFlags (all in the BuildResult);
+// records 07, 08, 09.
 void setConditionIndicators(Analyser& a, int kind);
 
 // A block statement whose words are no operation: a relation (A EQ B) or a
-// SELECT ... TO ... becomes a COMP. Sets opStart, rewrites the tokens and
-// opAttributes; false when neither applies.
-bool applyRelationRule(Analyser& a);
+// SELECT ... TO ... becomes a COMP. Sets opStart to the COMP's first slot,
+// rewrites the tokens and opAttributes; false (opStart unchanged) when
+// neither applies.
+bool applyRelationRule(Analyser& a, int& opStart);
 
 // Builds the calculation line(s) of the operation whose first token is slot
-// opStart and queues them.
-void buildOperationLine(Analyser& a);
+// opStart and queues them; leaves opAttributes, opClass, the last line built
+// and what the condition step found in the BuildResult.
+void buildOperationLine(Analyser& a, int opStart);
 
 // Queues the lines a free-form operation needs before its own: a SETOF of
 // the indicator of READ file EOF-nn, the Z-ADD 1 into the index of LOKUP

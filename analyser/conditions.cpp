@@ -12,10 +12,6 @@ namespace {
 constexpr int kRelationSlot = 14;                          // scratch slot for the relation word
 constexpr std::string_view kCompAttributes = "009123004";  // the run-2 COMP row
 
-constexpr std::uint8_t kAndFollows = 0x80;
-constexpr std::uint8_t kOnMeansTrue = 0x40;
-constexpr std::uint8_t kOffMeansTrue = 0x20;
-
 bool inSlots(int n) {
   return n >= 1 && n <= Analyser::kSlots;
 }
@@ -42,21 +38,21 @@ std::string_view kindCode(int kind) {
 
 }  // namespace
 
-bool applyRelationRule(Analyser& a) {
+bool applyRelationRule(Analyser& a, int& opStart) {
   KeywordPositions& p = a.out.pos;
   if (inSlots(p.posCond) && LOOKCN("CO", a.out.slot(p.posCond).get(1, 5))) {
     a.out.slot(kRelationSlot) = a.out.slot(p.posCond);
-    a.out.opStart = p.posCond - 1;
+    opStart = p.posCond - 1;
     a.out.slot(p.posCond).set(1, 5, "COMP ");
     p.posCond = kRelationSlot;
-    a.opAttributes.set(1, 9, kCompAttributes);
+    a.build.opAttributes.set(1, 9, kCompAttributes);
     return true;
   }
   // SELECT X TO Y compares X with Y.
   if (a.verbCode.get(1, 2) == "SL" && inSlots(p.posTo)) {
-    a.out.opStart = p.posTo - 1;
+    opStart = p.posTo - 1;
     a.out.slot(p.posTo).set(1, 5, "COMP ");
-    a.opAttributes.set(1, 9, kCompAttributes);
+    a.build.opAttributes.set(1, 9, kCompAttributes);
     return true;
   }
   return false;
@@ -64,9 +60,9 @@ bool applyRelationRule(Analyser& a) {
 
 void setConditionIndicators(Analyser& a, int kind) {
   KeywordPositions& p = a.out.pos;
-  a.trueCondText.clear();
-  a.falseCondText.clear();
-  a.condFlags &= static_cast<std::uint8_t>(~kAndFollows);
+  a.build.trueCondText.clear();
+  a.build.falseCondText.clear();
+  a.build.condFlags &= static_cast<std::uint8_t>(~condflag::kAndFollows);
   if (!inSlots(p.posCond)) return;
 
   // A keyword written with a dash names its indicator in the next slot; in
@@ -91,27 +87,27 @@ void setConditionIndicators(Analyser& a, int kind) {
   char h = row.at(3), l = row.at(4), e = row.at(5);
   bool exhaustive = row.at(6) == '1';
 
-  a.trueCondText.set(2, 3, indicator);
-  a.falseCondText.set(2, 3, indicator);
+  a.build.trueCondText.set(2, 3, indicator);
+  a.build.falseCondText.set(2, 3, indicator);
   char target = '1';
   if (negative) {
-    a.condFlags |= kOffMeansTrue;
-    a.trueCondText.put(1, 'N');
-  } else if (!exhaustive || (a.condFlags & kOffMeansTrue) == 0) {
-    a.condFlags |= kOnMeansTrue;
-    a.falseCondText.put(1, 'N');
+    a.build.condFlags |= condflag::kOffMeansTrue;
+    a.build.trueCondText.put(1, 'N');
+  } else if (!exhaustive || (a.build.condFlags & condflag::kOffMeansTrue) == 0) {
+    a.build.condFlags |= condflag::kOnMeansTrue;
+    a.build.falseCondText.put(1, 'N');
   } else {
     // An earlier condition of this statement is true with its indicator
     // off: place this one for the outcomes that make it false, so that it
     // too is true with the indicator off.
     target = '0';
-    a.trueCondText.put(1, 'N');
+    a.build.trueCondText.put(1, 'N');
   }
-  if (h == target) a.calcLine.set(calc::kHigh, indicator);
-  if (l == target) a.calcLine.set(calc::kLow, indicator);
-  if (e == target) a.calcLine.set(calc::kEqual, indicator);
+  if (h == target) a.build.calcLine.set(calc::kHigh, indicator);
+  if (l == target) a.build.calcLine.set(calc::kLow, indicator);
+  if (e == target) a.build.calcLine.set(calc::kEqual, indicator);
 
-  if (p.posAnd != 0) a.condFlags |= kAndFollows;
+  if (p.posAnd != 0) a.build.condFlags |= condflag::kAndFollows;
   std::string_view code = a.verbCode.get(1, 2);
   bool mayContinue = code == "IF" || code == "EI" || code == "EX" || code == "DO" || code == "CS";
   if (!mayContinue && a.out.continuesNext) a.errors.record(9);

@@ -35,33 +35,33 @@ int rightJustifiedValue(const Token& t) {
 }
 
 void putComment(Analyser& a) {
-  a.calcLine.set(calc::kComment, a.out.commentText.get(1, 15));
+  a.build.calcLine.set(calc::kComment, a.out.commentText.get(1, 15));
   a.out.commentText.clear();
 }
 
 void queue(Analyser& a) {
-  a.queue.queue(a.calcLine);
+  a.queue.queue(a.build.calcLine);
 }
 
 void noteIndicatorPlaced(Analyser& a) {
-  if (!isBlankChar(a.calcLine.at(54)) || !isBlankChar(a.calcLine.at(56)) ||
-      !isBlankChar(a.calcLine.at(58)))
-    a.indicatorPlaced = true;
+  if (!isBlankChar(a.build.calcLine.at(54)) || !isBlankChar(a.build.calcLine.at(56)) ||
+      !isBlankChar(a.build.calcLine.at(58)))
+    a.build.indicatorPlaced = true;
 }
 
 // Indicators from slot `first` on, three to a line in columns 54-59; a
 // range "nn TO mm" places every number between.
 void indicatorList(Analyser& a, int first) {
-  a.opClass = 0;
-  a.calcLine.blank(calc::kResulting);
+  a.build.opClass = 0;
+  a.build.calcLine.blank(calc::kResulting);
   int col = kFirstIndicatorColumn;
   auto place = [&](std::string_view indicator) {
-    a.calcLine.set(col, col + 1, indicator);
+    a.build.calcLine.set(col, col + 1, indicator);
     col += 2;
     if (col == kAfterIndicatorColumns) {
-      a.queue.flush(a.calcLine);
+      a.queue.flush(a.build.calcLine);
       queue(a);
-      a.calcLine.blank(calc::kResulting);
+      a.build.calcLine.blank(calc::kResulting);
       col = kFirstIndicatorColumn;
     }
   };
@@ -80,14 +80,14 @@ void indicatorList(Analyser& a, int first) {
   if (col > kFirstIndicatorColumn) queue(a);
 }
 
-void ordinaryLine(Analyser& a) {
+void ordinaryLine(Analyser& a, int opStart) {
   KeywordPositions& p = a.out.pos;
-  CalcLine& line = a.calcLine;
-  int b = a.out.opStart - 1;
+  CalcLine& line = a.build.calcLine;
+  int b = opStart - 1;
   auto at = [&](int relative) -> const Token& { return a.out.slotOrBlank(b + relative); };
-  int d3 = digitAt(a.opAttributes, 3), d4 = digitAt(a.opAttributes, 4),
-      d5 = digitAt(a.opAttributes, 5), d6 = digitAt(a.opAttributes, 6),
-      d7 = digitAt(a.opAttributes, 7), d8 = digitAt(a.opAttributes, 8);
+  int d3 = digitAt(a.build.opAttributes, 3), d4 = digitAt(a.build.opAttributes, 4),
+      d5 = digitAt(a.build.opAttributes, 5), d6 = digitAt(a.build.opAttributes, 6),
+      d7 = digitAt(a.build.opAttributes, 7), d8 = digitAt(a.build.opAttributes, 8);
 
   if (d4 > 0) line.set(calc::kFactor1, at(d4).text());
   if (d5 > 0) line.set(calc::kOperation, at(d5).get(1, 5));
@@ -128,42 +128,42 @@ void ordinaryLine(Analyser& a) {
   queue(a);
 }
 
-void exceptionOutput(Analyser& a) {
-  a.opClass = 0;
-  int first = a.out.opStart + 1;
+void exceptionOutput(Analyser& a, int opStart) {
+  a.build.opClass = 0;
+  int first = opStart + 1;
   const Token& next = a.out.slotOrBlank(first);
   if (next.isBlank()) {
-    a.calcLine.set(calc::kOperation, "EXCPT");
+    a.build.calcLine.set(calc::kOperation, "EXCPT");
     queue(a);
     return;
   }
   // A name starts with a character that sorts above 9; an indicator starts
   // with a digit (90-99 included) or a character below.
   if (static_cast<unsigned char>(next.at(1)) > '9') {
-    a.calcLine.set(calc::kOperation, "EXCPT");
-    a.calcLine.set(calc::kFactor2, next.text());
+    a.build.calcLine.set(calc::kOperation, "EXCPT");
+    a.build.calcLine.set(calc::kFactor2, next.text());
     queue(a);
     return;
   }
   // EXCPT 50 51: set the indicators on, write, set them off again.
-  a.calcLine.set(calc::kOperation, "SETON");
+  a.build.calcLine.set(calc::kOperation, "SETON");
   indicatorList(a, first);
-  a.calcLine.set(calc::kOperation, "EXCPT");
-  a.calcLine.blank(calc::kResulting);
+  a.build.calcLine.set(calc::kOperation, "EXCPT");
+  a.build.calcLine.blank(calc::kResulting);
   putComment(a);
   queue(a);
-  a.calcLine.set(calc::kOperation, "SETOF");
+  a.build.calcLine.set(calc::kOperation, "SETOF");
   indicatorList(a, first);
 }
 
 // X COMPL 1 TO 3 EQ-41: one COMP line per value, the indicator counting up.
-void compareRange(Analyser& a) {
+void compareRange(Analyser& a, int opStart) {
   KeywordPositions& p = a.out.pos;
-  a.opClass = 0;
-  a.calcLine.set(calc::kFactor1, a.out.slotOrBlank(a.out.opStart).text());
-  a.calcLine.set(calc::kOperation, "COMP");
+  a.build.opClass = 0;
+  a.build.calcLine.set(calc::kFactor1, a.out.slotOrBlank(opStart).text());
+  a.build.calcLine.set(calc::kOperation, "COMP");
   putComment(a);
-  int value = rightJustifiedValue(a.out.slotOrBlank(a.out.opStart + 2));
+  int value = rightJustifiedValue(a.out.slotOrBlank(opStart + 2));
   int last = p.posTo != 0 ? rightJustifiedValue(a.out.slotOrBlank(p.posTo)) : 0;
   // The indicator slot after the keyword is rewritten for each line; without
   // a keyword there is no indicator to count.
@@ -171,7 +171,7 @@ void compareRange(Analyser& a) {
   bool counted = p.posCond != 0 && inSlots(s);
   auto n = readDigitField(a.out.slotOrBlank(s).get(1, 2));
   for (;;) {
-    a.calcLine.set(calc::kFactor2, digitField(static_cast<unsigned long>(value), 2));
+    a.build.calcLine.set(calc::kFactor2, digitField(static_cast<unsigned long>(value), 2));
     if (counted) a.out.slot(s).set(1, 2, digitField(n, 2));
     setConditionIndicators(a, kCompareKind);
     noteIndicatorPlaced(a);
@@ -179,35 +179,35 @@ void compareRange(Analyser& a) {
     ++n;
     ++value;
     if (value > last) return;
-    a.queue.flush(a.calcLine);
-    a.calcLine.blank(calc::kComment);
+    a.queue.flush(a.build.calcLine);
+    a.build.calcLine.blank(calc::kComment);
   }
 }
 
 }  // namespace
 
-void buildOperationLine(Analyser& a) {
-  a.calcLine.blank(18, 74);
-  bool found = LOOKVB(a.out.slotOrBlank(a.out.opStart).get(1, 8), a.opAttributes) ||
-               LOOKV2(a.out.slotOrBlank(a.out.opStart + 1).get(1, 8), a.opAttributes);
+void buildOperationLine(Analyser& a, int opStart) {
+  a.build.calcLine.blank(18, 74);
+  bool found = LOOKVB(a.out.slotOrBlank(opStart).get(1, 8), a.build.opAttributes) ||
+               LOOKV2(a.out.slotOrBlank(opStart + 1).get(1, 8), a.build.opAttributes);
   if (!found) {
-    a.opClass = 0;
-    if (!a.out.blockVerb || !applyRelationRule(a)) return;
+    a.build.opClass = 0;
+    if (!a.out.blockVerb || !applyRelationRule(a, opStart)) return;
   }
-  a.opClass = digitAt(a.opAttributes, 1) * 10 + digitAt(a.opAttributes, 2);
-  switch (a.opClass) {
+  a.build.opClass = digitAt(a.build.opAttributes, 1) * 10 + digitAt(a.build.opAttributes, 2);
+  switch (a.build.opClass) {
     case 0:
-      ordinaryLine(a);
+      ordinaryLine(a, opStart);
       break;
     case 1:  // SETON, SETOF: no comment, no condition
-      a.calcLine.set(calc::kOperation, a.out.slotOrBlank(a.out.opStart).get(1, 5));
-      indicatorList(a, a.out.opStart + 1);
+      a.build.calcLine.set(calc::kOperation, a.out.slotOrBlank(opStart).get(1, 5));
+      indicatorList(a, opStart + 1);
       break;
     case 2:
-      exceptionOutput(a);
+      exceptionOutput(a, opStart);
       break;
     case 3:
-      compareRange(a);
+      compareRange(a, opStart);
       break;
     default:  // ENDSR, LEVEL, COPY, MEND, BEGSR, MACRO: the passes handle them
       break;
@@ -217,7 +217,7 @@ void buildOperationLine(Analyser& a) {
 void applyLengthToken(Analyser& a) {
   if (!inSlots(a.out.pos.posLength)) return;
   Token t = a.out.slot(a.out.pos.posLength);
-  CalcLine& line = a.calcLine;
+  CalcLine& line = a.build.calcLine;
   char first = t.at(1);
   if (first != 'H' && static_cast<unsigned char>(first) > '9') return;
   if (first == 'H') {

@@ -12,7 +12,7 @@ namespace {
 
 // READ file EOF-nn: the end-of-file indicator is set off before the READ.
 void queueEofReset(Analyser& a) {
-  CalcLine& c = a.calcLine;
+  CalcLine& c = a.build.calcLine;
   c.clear();
   c.set(calc::kOperation, "SETOF");
   c.set(calc::kHigh, a.out.slotOrBlank(a.out.pos.posCond + 1).get(1, 2));
@@ -22,7 +22,7 @@ void queueEofReset(Analyser& a) {
 // name LOKUP array USING index: the index starts at 1, and the array is
 // searched from it (array,index).
 void queueLokupIndex(Analyser& a) {
-  CalcLine& c = a.calcLine;
+  CalcLine& c = a.build.calcLine;
   const Token& index = a.out.slotOrBlank(a.out.pos.posUsing);
   c.clear();
   c.set(28, 33, "Z-ADD1");

@@ -22,10 +22,11 @@ constexpr int kCommentBlanks = 10;   // this many blanks before a later token st
 
 // Per-call scratch of the token loop.
 struct Scan {
-  explicit Scan(Analyser& analyser) : a(analyser) {}
+  Scan(Analyser& analyser, const StatementInput& input) : a(analyser), in(input) {}
   Analyser& a;
+  const StatementInput& in;        // the caller's flags
   int slotCounter = 0;             // the slot the current token goes to
-  int col = 8;                     // scan column in stmtLine
+  int col = 8;                     // scan column in the statement line
   int blanks = 0;                  // blanks skipped since the last token
   bool operationWordSeen = false;  // SETON, SETOF, EXCPT or SELECT: TO is kept
   bool andOrOnCalcLine = false;    // AND or OR seen on a line with C in column 6
@@ -161,7 +162,7 @@ void copyTail(const StmtLine& line, int from, Columns<M>& dest) {
 // Advances s.col past blanks (and characters below the blank), counting
 // them; eight at a time while a whole group is blank.
 void skipBlanks(Scan& s) {
-  const StmtLine& line = s.a.stmtLine;
+  const StmtLine& line = s.a.out.stmtLine;
   while (s.col + 7 <= kLastTextColumn && allBlank(line.get(s.col, s.col + 7))) {
     s.col += 8;
     s.blanks += 8;
@@ -178,7 +179,7 @@ void skipBlanks(Scan& s) {
 bool scanLiteral(Scan& s) {
   Analyser& a = s.a;
   Columns<74> work;
-  copyTail(a.stmtLine, s.col, work);
+  copyTail(a.out.stmtLine, s.col, work);
   // The closing quote must lie within the literal's first 10 columns; a
   // doubled quote stands for one quote inside the literal.
   int close = 0;
@@ -205,7 +206,7 @@ bool scanLiteral(Scan& s) {
 // s.token. False when the scan ends instead: a comment, a literal error.
 bool scanToken(Scan& s) {
   Analyser& a = s.a;
-  const StmtLine& line = a.stmtLine;
+  const StmtLine& line = a.out.stmtLine;
   Token& t = s.token;
   t.clear();
   if (line.at(s.col) == '.') {
@@ -305,7 +306,7 @@ void endOfStatement(Scan& s) {
 
   if (!a.out.blockVerb) return;
   if (p.posIndCond != 0 || p.posFirst != 0) return;
-  int start = a.isContinuation ? 1 : firstSet({p.posIfOperand, p.posWhile, p.posUntil});
+  int start = s.in.isContinuation ? 1 : firstSet({p.posIfOperand, p.posWhile, p.posUntil});
   a.out.opStart = start;
   if (start == 0) return;
   int end = 0;
@@ -416,10 +417,10 @@ bool noteKeywords(Scan& s) {
       p.posAndDo = slot;
       break;
     case Word::And:
-      if (a.stmtLine.at(6) == 'C') p.posAnd = slot;
+      if (a.out.stmtLine.at(6) == 'C') p.posAnd = slot;
       break;
     case Word::Or:
-      if (a.stmtLine.at(6) == 'C') p.posOr = slot;
+      if (a.out.stmtLine.at(6) == 'C') p.posOr = slot;
       break;
     case Word::ExitSr:
     case Word::NextDo:
@@ -489,26 +490,27 @@ void endProcessing(Scan& s, bool keepToken) {
   if (!keepToken) s.token.clear();
   noteKeywords(s);
   if (a.out.blockVerb) a.out.continuesNext = a.out.pos.posOr != 0 || a.out.pos.posAnd != 0;
-  a.calcLine.clear();
+  a.build.calcLine.clear();
 }
 
 }  // namespace
 
-void analyseStatement(Analyser& a) {
+void analyseStatement(Analyser& a, const StatementInput& in) {
   // The slots lie side by side: one store of blanks clears them all.
   static_assert(sizeof a.out.tokens == Analyser::kSlots * Token::kSize &&
                 std::is_trivially_copyable_v<Token>);
   std::memset(static_cast<void*>(a.out.tokens.data()), ' ', sizeof a.out.tokens);
+  a.out.stmtLine = in.line;
   a.out.commentText.clear();
   a.out.embeddedText.clear();
   a.out.pos = KeywordPositions{};
   a.out.tokenCount = 0;
-  Scan s(a);
+  Scan s(a, in);
   // A "+" in column 8 marks the line as a statement just as one in column
   // 5 does; the text then begins after it.
-  s.col = a.shortStart ? 3 : (a.stmtLine.at(8) == '+' ? 9 : 8);
+  s.col = in.shortStart ? 3 : (a.out.stmtLine.at(8) == '+' ? 9 : 8);
   a.out.blockVerb = false;
-  if (a.isContinuation) {
+  if (in.isContinuation) {
     a.out.blockVerb = true;
     a.out.pos.posCondStart = 1;
   }
@@ -523,7 +525,7 @@ void analyseStatement(Analyser& a) {
         a.errors.record(2);
         return;
       }
-      if (!a.analyseMark) return;
+      if (!in.analyseMark) return;
     }
     newSlot = true;
 
@@ -536,8 +538,8 @@ void analyseStatement(Analyser& a) {
     if (a.out.blockVerb && s.slotCounter >= 2 &&
         (slotIs(a.out.slot(1), key8("ELSE")) || slotIs(a.out.slot(1), key8("LOOP")))) {
       p.posAndDo = 2;
-      a.stmtLine.blank(75, 80);
-      copyTail(a.stmtLine, start, a.out.embeddedText);
+      a.out.stmtLine.blank(75, 80);
+      copyTail(a.out.stmtLine, start, a.out.embeddedText);
       break;
     }
 
@@ -549,7 +551,7 @@ void analyseStatement(Analyser& a) {
         (k.word5 == Word::SetOn5 || k.word5 == Word::SetOf5 || k.word5 == Word::Excpt5 ||
          (k.word8 == Word::Select && p.posSelect != s.slotCounter)))
       s.operationWordSeen = true;
-    if (a.stmtLine.at(6) == 'C' && !s.andOrOnCalcLine &&
+    if (a.out.stmtLine.at(6) == 'C' && !s.andOrOnCalcLine &&
         (k.word8 == Word::Or || k.word8 == Word::And))
       s.andOrOnCalcLine = true;
 
@@ -559,8 +561,8 @@ void analyseStatement(Analyser& a) {
     }
 
     if (k.word5 == Word::AndDo5) {
-      a.stmtLine.blank(75, 80);
-      copyTail(a.stmtLine, s.col, a.out.embeddedText);
+      a.out.stmtLine.blank(75, 80);
+      copyTail(a.out.stmtLine, s.col, a.out.embeddedText);
       break;
     }
 
@@ -572,7 +574,7 @@ void analyseStatement(Analyser& a) {
     if (!slotIs(tok, key8(","))) a.out.slot(s.slotCounter) = tok;
     a.out.tokenCount = s.slotCounter;
 
-    if (a.firstTokenOnly) {
+    if (in.firstTokenOnly) {
       endProcessing(s, true);
       return;
     }

@@ -46,19 +46,17 @@ void BM_AnalyseAndBuild(benchmark::State& state) {
   long written = 0;
   LineQueue queue(errors, [&written](CalcLine&) { ++written; });
   Analysis stmt;
-  Analyser a(errors, queue, stmt);
-  a.analyseMark = true;
+  BuildResult built;
+  Analyser a(errors, queue, stmt, built);
   for (auto _ : state) {
     for (const StmtLine& line : lines) {
       errors.clear();
-      a.stmtLine = line;
       stmt.continuesNext = false;
-      analyseStatement(a);
-      if (!stmt.blockVerb) stmt.opStart = 1;
+      analyseStatement(a, {.line = line});
       a.verbCode.set(1, 2, stmt.blockVerb ? stmt.verbInfo.get(2, 3) : "");
-      a.condFlags = 0;
-      buildOperationLine(a);
-      flushQueue(queue, a.calcLine);
+      built.condFlags = 0;
+      buildOperationLine(a, stmt.blockVerb ? stmt.opStart : 1);
+      flushQueue(queue, built.calcLine);
     }
     benchmark::DoNotOptimize(written);
   }

@@ -52,21 +52,21 @@ namespace {
 void queueOperation(LogicPass& p, std::string_view text) {
   analyser::Analyser& a = p.analyser;
   analyser::Analysis& st = p.stmt;
-  analyser::StmtLine line = a.stmtLine;
+  analyser::BuildResult& b = p.build;
+  analyser::StmtLine line = st.stmtLine;
   line.set(8, 80, text);
   st.blockVerb = false;
   st.continuesNext = false;
   analyser::analyseStatement(a, {.line = line});
   analyser::queueOperationPrelude(a);
-  st.opStart = 1;
-  a.calcLine.clear();
+  b.calcLine.clear();
   // The operation's own indicator (COMP ... EQ-15) means what it says: the
   // polarity the statement's condition collected is no part of it.
-  std::uint8_t condFlags = a.condFlags;
-  a.condFlags = 0;
-  analyser::buildOperationLine(a);
-  a.condFlags = condFlags;
-  if (a.opAttributes.isBlank()) p.errors.record(14);
+  std::uint8_t condFlags = b.condFlags;
+  b.condFlags = 0;
+  analyser::buildOperationLine(a, 1);
+  b.condFlags = condFlags;
+  if (b.opAttributes.isBlank()) p.errors.record(14);
 }
 
 }  // namespace
@@ -283,7 +283,7 @@ bool resolveBlockTargets(LogicPass& p, analyser::CalcLine& line) {
 
 void closeBlock(LogicPass& p) {
   BlockState& b = p.blocks;
-  p.analyser.indicatorPlaced = true;
+  p.build.indicatorPlaced = true;
   if (b.level <= 1) {
     // No block is open (a statement whose block was given up earlier in
     // the same record, at error 64): level 1 has no pointers saved to go
@@ -302,7 +302,7 @@ void closeBlock(LogicPass& p) {
 }
 
 void takeBack(LogicPass& p) {
-  p.queue.takeBack(p.analyser.calcLine);
+  p.queue.takeBack(p.build.calcLine);
 }
 
 void emitCodes(LogicPass& p, std::string_view c1Text, std::string_view c2Text,
@@ -310,7 +310,6 @@ void emitCodes(LogicPass& p, std::string_view c1Text, std::string_view c2Text,
   Columns<2> firstCode(c1Text), secondCode(c2Text);
   Columns<15> comment(extras.comment);
   char c1 = firstCode.at(1), c2 = secondCode.at(1);
-  analyser::Analyser& a = p.analyser;
   analyser::Analysis& st = p.stmt;
 
   // Labels: the caller's label, then those the codes name.
@@ -328,9 +327,9 @@ void emitCodes(LogicPass& p, std::string_view c1Text, std::string_view c2Text,
   if (!firstCode.isBlank()) {
     analyser::CalcLine line;
     // A compound condition keeps the AN/OR of the line it came from.
-    if ((c1 == 'T' || c1 == 'F') && p.cond.compound) line.set(7, 17, a.calcLine.get(7, 17));
-    if (c1 == 'T') line.set(analyser::calc::kIndicators, a.trueCondText.text());
-    if (c1 == 'F') line.set(analyser::calc::kIndicators, a.falseCondText.text());
+    if ((c1 == 'T' || c1 == 'F') && p.cond.compound) line.set(7, 17, p.build.calcLine.get(7, 17));
+    if (c1 == 'T') line.set(analyser::calc::kIndicators, p.build.trueCondText.text());
+    if (c1 == 'F') line.set(analyser::calc::kIndicators, p.build.falseCondText.text());
     line.set(analyser::calc::kOperation, "GOTO ");
     line.set(33, 38, first.text());
     if (secondCode.isBlank()) {

@@ -93,20 +93,20 @@ void placeFirstOperation(LogicPass& p) {
 }
 
 // Builds one operation line from a token list made here. It is built by an
-// analyser of its own (a copy of the statement's, sharing its error slot and
-// line queue), so the statement's tokens and keyword positions stay as the
-// analysis left them; the builder's results are taken back.
-void buildFrom(analyser::Analyser& a, std::initializer_list<std::string_view> words, int condSlot) {
+// analyser of its own (made from the statement's, sharing its error slot,
+// line queue and build results), so the statement's tokens and keyword
+// positions stay as the analysis left them while the line, the attributes
+// and the conditioning texts go to the pass's BuildResult as for any build.
+// The made-up line carries no comment, and the statement's comment goes
+// with none of its lines.
+void buildFrom(LogicPass& p, std::initializer_list<std::string_view> words, int condSlot) {
   analyser::Analysis madeUp;
-  analyser::Analyser made(a, madeUp);
-  madeUp.pos = analyser::KeywordPositions{};
+  analyser::Analyser made(p.analyser, madeUp);
   int n = 1;
   for (std::string_view w : words) madeUp.slot(n++) = analyser::Token(w);
-  for (; n <= analyser::Analyser::kSlots; ++n) madeUp.slot(n).clear();
   madeUp.pos.posCond = condSlot;
-  madeUp.opStart = 1;
-  analyser::buildOperationLine(made);
-  a.takeBuildResults(made);
+  analyser::buildOperationLine(made, 1);
+  p.stmt.commentText.clear();
 }
 
 // A record that continues a condition of tests is made only when the
@@ -130,9 +130,8 @@ struct Guard {
 };
 
 void guardContinuation(LogicPass& p, const Guard& g, bool read, int firstQueued) {
-  analyser::Analyser& a = p.analyser;
   analyser::LineQueue& q = p.queue;
-  bool on = a.trueCondText.at(1) != 'N';
+  bool on = p.build.trueCondText.at(1) != 'N';
   Columns<2> scratch = p.blocks.workIndicator2;
   int produced = q.queuedSince(firstQueued);
   // A READ made under its own indicator off is safe from its SETOF.
@@ -164,7 +163,7 @@ void guardContinuation(LogicPass& p, const Guard& g, bool read, int firstQueued)
   analyser::CalcLine known;
   known.set(analyser::calc::kIndicators, joinText(" ", scratch.text()));
   known.set(analyser::calc::kOperation, answer == on ? "SETON" : "SETOF");
-  known.set(analyser::calc::kHigh, a.trueCondText.get(2, 3));
+  known.set(analyser::calc::kHigh, p.build.trueCondText.get(2, 3));
   q.queue(known);
 }
 
@@ -182,39 +181,36 @@ int conditionStart(const LogicPass& p) {
 // translation at once.
 
 void indicatorCondition(LogicPass& p, analyser::CalcLine& line) {
-  analyser::Analyser& a = p.analyser;
   analyser::Analysis& st = p.stmt;
   const analyser::KeywordPositions& k = st.pos;
   Columns<9> text = indicatorText(st.slot(k.posIndCond));
-  a.trueCondText = text;
-  a.falseCondText = toggled(text);
+  p.build.trueCondText = text;
+  p.build.falseCondText = toggled(text);
   if (!text.isBlank(4, 9)) p.cond.compound = true;
-  if (k.posAnd != 0) a.condFlags |= cond::kAndFollows;
+  if (k.posAnd != 0) p.build.condFlags |= analyser::condflag::kAndFollows;
   line.set(analyser::calc::kIndicators, text.text());
   p.queue.queue(line);
-  a.indicatorPlaced = true;
+  p.build.indicatorPlaced = true;
 }
 
 // FIRST-nn: true while the indicator is still off; the branch sets it on.
 void firstIndicatorForm(LogicPass& p, analyser::CalcLine& line) {
-  analyser::Analyser& a = p.analyser;
   analyser::Analysis& st = p.stmt;
   const analyser::KeywordPositions& k = st.pos;
   if (p.driver.isContinuation) p.errors.record(47);
   if (st.continuesNext) p.errors.record(48);
   std::string_view indicator = st.slot(k.posFirst).get(1, 2);
-  a.trueCondText = Columns<9>(joinText("N", indicator));
-  a.falseCondText = toggled(a.trueCondText);
-  if (k.posAnd != 0) a.condFlags |= cond::kAndFollows;
-  line.set(analyser::calc::kIndicators, a.trueCondText.text());
+  p.build.trueCondText = Columns<9>(joinText("N", indicator));
+  p.build.falseCondText = toggled(p.build.trueCondText);
+  if (k.posAnd != 0) p.build.condFlags |= analyser::condflag::kAndFollows;
+  line.set(analyser::calc::kIndicators, p.build.trueCondText.text());
   p.queue.queue(line);
-  a.indicatorPlaced = true;
+  p.build.indicatorPlaced = true;
   p.cond.firstOperation = Columns<80>(joinText("SETON ", indicator));
 }
 
 // FIRST-n or FIRST-CYCLE: a bit of the field #FIRST, tested and then flipped.
 bool firstBitForm(LogicPass& p) {
-  analyser::Analyser& a = p.analyser;
   analyser::Analysis& st = p.stmt;
   const analyser::KeywordPositions& k = st.pos;
   if (p.driver.isContinuation) p.errors.record(47);
@@ -229,8 +225,8 @@ bool firstBitForm(LogicPass& p) {
   // A blank field starts with bit 2 on: that bit is tested ON and cleared.
   std::string literal = std::string("'") + bit + "'";
   bool bitTwo = bit == '2';
-  buildFrom(a, {"TESTB", literal, "#FIRST", bitTwo ? "ON" : "OFF"}, 4);
-  if (k.posAnd != 0) a.condFlags |= cond::kAndFollows;
+  buildFrom(p, {"TESTB", literal, "#FIRST", bitTwo ? "ON" : "OFF"}, 4);
+  if (k.posAnd != 0) p.build.condFlags |= analyser::condflag::kAndFollows;
   std::string operation = std::string(bitTwo ? "BITOF " : "BITON ") + literal + " #FIRST 1";
   p.cond.firstOperation = Columns<80>(operation);
   return true;
@@ -249,8 +245,7 @@ bool readForm(LogicPass& p, analyser::CalcLine& line) {
   line.set(analyser::calc::kOperation, "SETOF");
   line.set(analyser::calc::kHigh, keywordIndicator(p).text());
   p.queue.queue(line);
-  st.opStart = k.posRead;
-  analyser::buildOperationLine(a);
+  analyser::buildOperationLine(a, k.posRead);
   return true;
 }
 
@@ -272,8 +267,7 @@ void lokupForm(LogicPass& p, analyser::CalcLine& line, int firstQueued) {
     line.set(analyser::calc::kResult, st.slotOrBlank(k.posUsing).get(1, 6));
     p.queue.queue(line);
   }
-  st.opStart = k.posLokup - 1;
-  analyser::buildOperationLine(a);
+  analyser::buildOperationLine(a, k.posLokup - 1);
   if (indexed && p.queue.queuedSince(firstQueued) > 0) {
     analyser::CalcLine& built = p.queue.sinceMark(firstQueued, p.queue.queuedSince(firstQueued));
     std::string arrayIndex(st.slotOrBlank(k.posLokup + 1).trimmed());
@@ -285,8 +279,7 @@ void lokupForm(LogicPass& p, analyser::CalcLine& line, int firstQueued) {
 
 // TESTB, TESTZ, CHAIN and relations: the operation from its first slot.
 void operationForm(LogicPass& p, int opStart) {
-  p.stmt.opStart = opStart;
-  analyser::buildOperationLine(p.analyser);
+  analyser::buildOperationLine(p.analyser, opStart);
 }
 
 bool translateForm(LogicPass& p, Form form, analyser::CalcLine& line, int firstQueued) {
@@ -331,14 +324,13 @@ bool conditionIsIndicator(const LogicPass& p) {
 }
 
 void translateCondition(LogicPass& p, std::string_view comment) {
-  analyser::Analyser& a = p.analyser;
   analyser::Analysis& st = p.stmt;
-  analyser::CalcLine& line = a.calcLine;
+  analyser::CalcLine& line = p.build.calcLine;
   CondMode mode = p.cond.mode;
   p.cond.mode = CondMode::kQueue;
   int firstQueued = p.queue.mark();
   bool continuation = p.driver.isContinuation;
-  std::uint8_t previous = a.condFlags;
+  std::uint8_t previous = p.build.condFlags;
 
   Form form = chooseForm(p);
   bool indicatorForm = form == Form::kIndicator || form == Form::kFirstIndicator;
@@ -348,30 +340,32 @@ void translateCondition(LogicPass& p, std::string_view comment) {
   Guard guard;
   if (continuation) {
     bool previousIndicator = (previous & cond::kIndicator) != 0;
-    bool previousAnd = (previous & cond::kAndFollows) != 0;
+    bool previousAnd = (previous & analyser::condflag::kAndFollows) != 0;
     if (form != Form::kNone && previousIndicator != indicatorForm) p.errors.record(51);
     if (previousIndicator) {
       line.set(7, 8, previousAnd ? "AN" : "OR");
     } else {
       line.set(analyser::calc::kIndicators,
-               previousAnd ? a.trueCondText.text() : a.falseCondText.text());
-      guard = {true, previousAnd, a.trueCondText.at(1) != 'N', Columns<9>(line.get(9, 17))};
+               previousAnd ? p.build.trueCondText.text() : p.build.falseCondText.text());
+      guard = {true, previousAnd, p.build.trueCondText.at(1) != 'N', Columns<9>(line.get(9, 17))};
     }
     line.set(analyser::calc::kComment, previousAnd ? "AND" : "OR");
   }
-  a.condFlags &= static_cast<std::uint8_t>(~(cond::kAndFollows | cond::kIndicator));
-  if (indicatorForm) a.condFlags |= cond::kIndicator;
+  p.build.condFlags &=
+      static_cast<std::uint8_t>(~(analyser::condflag::kAndFollows | cond::kIndicator));
+  if (indicatorForm) p.build.condFlags |= cond::kIndicator;
   p.cond.indicator = indicatorForm;
   p.cond.compound = continuation;
 
   if (!translateForm(p, form, line, firstQueued)) return;
   // In select mode the SELECT reports a missing operation itself (31).
-  if (!indicatorForm && a.opAttributes.isBlank() && mode != CondMode::kSelect) p.errors.record(50);
+  if (!indicatorForm && p.build.opAttributes.isBlank() && mode != CondMode::kSelect)
+    p.errors.record(50);
   if (guard.needed && !indicatorForm) {
     guardContinuation(p, guard, form == Form::kRead, firstQueued);
     // The guard's lines are written at once, so that the branch lines after
     // them find room in the queue.
-    if (mode == CondMode::kQueue && !p.errors.errorSet) p.queue.flush(a.calcLine);
+    if (mode == CondMode::kQueue && !p.errors.errorSet) p.queue.flush(p.build.calcLine);
   }
   placeFirstOperation(p);
 
@@ -393,7 +387,7 @@ void translateCondition(LogicPass& p, std::string_view comment) {
       if (p.cond.compound) flag |= stored::kCompound;
       if (indicatorForm) flag |= stored::kIndicator;
       stored.put(6, static_cast<char>(flag));
-      stored.set(analyser::calc::kComment, a.trueCondText.text());
+      stored.set(analyser::calc::kComment, p.build.trueCondText.text());
       b.condLineTable[static_cast<std::size_t>(b.nextCondLine)] = stored;
       ++b.nextCondLine;
     }
@@ -404,7 +398,6 @@ void translateCondition(LogicPass& p, std::string_view comment) {
 }
 
 bool reemitCondition(LogicPass& p, int first, int overrunError) {
-  analyser::Analyser& a = p.analyser;
   BlockState& b = p.blocks;
   int n = first;
   for (;;) {
@@ -414,15 +407,15 @@ bool reemitCondition(LogicPass& p, int first, int overrunError) {
     }
     analyser::CalcLine line = b.condLineTable[static_cast<std::size_t>(n)];
     auto flag = static_cast<unsigned char>(line.at(6));
-    a.trueCondText = Columns<9>(line.get(60, 68));
-    a.falseCondText = toggled(a.trueCondText);
+    p.build.trueCondText = Columns<9>(line.get(60, 68));
+    p.build.falseCondText = toggled(p.build.trueCondText);
     line.put(6, 'C');
     line.blank(analyser::calc::kComment);
     makeQueueRoom(p);
     // The line stays the work line, so a compound GOTO after it copies the
     // columns of this condition and not those of an earlier one.
-    a.calcLine = line;
-    p.queue.queue(a.calcLine);
+    p.build.calcLine = line;
+    p.queue.queue(p.build.calcLine);
     if ((flag & stored::kContinues) == 0) {
       p.cond.compound = (flag & stored::kCompound) != 0;
       p.cond.indicator = (flag & stored::kIndicator) != 0;
@@ -435,7 +428,7 @@ bool reemitCondition(LogicPass& p, int first, int overrunError) {
 
 void makeQueueRoom(LogicPass& p) {
   if (p.queue.count() >= analyser::LineQueue::kSize - 3 && !p.errors.errorSet)
-    p.queue.flush(p.analyser.calcLine);
+    p.queue.flush(p.build.calcLine);
 }
 
 }  // namespace krv::logic

@@ -105,14 +105,14 @@ void doStatement(LogicPass& p) {
     p.queue.queueTwo(add, comp);
     // The counter's test borrows the condition texts for its GOTO; an UNTIL
     // condition that goes on in the next record still needs its own.
-    Columns<9> untilTrue = a.trueCondText, untilFalse = a.falseCondText;
-    a.trueCondText = Columns<9>(joinText(" ", a.workIndicator.text()));
+    Columns<9> untilTrue = p.build.trueCondText, untilFalse = p.build.falseCondText;
+    p.build.trueCondText = Columns<9>(joinText(" ", a.workIndicator.text()));
     bool compound = p.cond.compound;
     p.cond.compound = false;
     emitCodes(p, "T1", "");
     p.cond.compound = compound;
-    a.trueCondText = untilTrue;
-    a.falseCondText = untilFalse;
+    p.build.trueCondText = untilTrue;
+    p.build.falseCondText = untilFalse;
   }
   if (k.posWhile != 0) {
     e.blockFlags |= blockBit(kWhile);

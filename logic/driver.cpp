@@ -43,7 +43,7 @@ void classify(LogicPass& p) {
   d.family = kNone;
   d.verbCode.clear();
   d.prefix.clear();
-  a.condFlags = 0;
+  p.build.condFlags = 0;
   p.cond = ConditionState{};
   if (st.blockVerb) {
     d.family = st.verbInfo.at(1) - '0';
@@ -105,7 +105,7 @@ bool statementRecord(LogicPass& p) {
     if (code != "IF" && code != "EI" && code != "EX" && code != "DO" && code != "CS")
       p.errors.record(9);
   }
-  if (!p.errors.errorSet) p.queue.flush(a.calcLine);
+  if (!p.errors.errorSet) p.queue.flush(p.build.calcLine);
   return true;
 }
 
@@ -181,7 +181,7 @@ void LogicPass::handleRecord(const recfile::Record& input) {
   errors.clear();
   writeProgress(*this);
   stmt.continuesNext = false;
-  analyser.indicatorPlaced = false;
+  build.indicatorPlaced = false;
   driver.firstEmitDone = false;
   cond.firstMark.clear();
   bool statement = record.at(5) == '+' && !driver.dataSection;
@@ -201,7 +201,7 @@ void LogicPass::handleRecord(const recfile::Record& input) {
   }
 
   if (checkContinuation) {
-    if (driver.isContinuation && !stmt.continuesNext && !analyser.indicatorPlaced) {
+    if (driver.isContinuation && !stmt.continuesNext && !build.indicatorPlaced) {
       errors.record(65);
       driver.isContinuation = false;
     } else {

@@ -27,11 +27,9 @@ constexpr std::uint8_t blockBit(int n) {
   return static_cast<std::uint8_t>(0x80u >> n);
 }
 
-// Bits of condFlags besides those the analyser keeps.
+// The bit of condFlags that phase two keeps beside the analyser's (condflag).
 namespace cond {
-constexpr std::uint8_t kAndFollows = 0x80;  // this record ends with AND (off: OR)
-constexpr std::uint8_t kOffIsTrue = 0x20;   // a condition was true with its indicator off
-constexpr std::uint8_t kIndicator = 0x10;   // an indicator condition
+constexpr std::uint8_t kIndicator = 0x10;  // the record held an indicator condition
 }  // namespace cond
 
 // Flag characters of a stored condition line (column 6).
@@ -140,8 +138,9 @@ struct LogicPass {
   OutputSink output;            // OUTPUT.DAT
   analyser::ErrorSlot errors;   // the first error of the current record
   analyser::LineQueue queue{errors, [this](analyser::CalcLine& l) { emitLine(*this, l); }};
-  analyser::Analysis stmt;  // what the analysis found in the current record
-  analyser::Analyser analyser{errors, queue, stmt};
+  analyser::Analysis stmt;      // what the analysis found in the current record
+  analyser::BuildResult build;  // the line the builder made, its attributes and condition
+  analyser::Analyser analyser{errors, queue, stmt, build};  // the analyser's settings
 
   Columns<80> record;          // the RPGPGM.DAT record being processed, positions 1-80
   recfile::Record fullRecord;  // in the table section, the same record, all 256 positions

@@ -89,7 +89,7 @@ void selectStatement(LogicPass& p) {
   if (form == kValueForm || form == kThreeWay) {
     p.cond.mode = CondMode::kSelect;
     translateCondition(p, {});
-    if (a.opAttributes.isBlank()) p.errors.record(31);
+    if (p.build.opAttributes.isBlank()) p.errors.record(31);
   }
   if (form == kValueForm) {
     // The comparison without factor 2, for the branch table.
@@ -97,8 +97,8 @@ void selectStatement(LogicPass& p) {
     if (b.nextCondLine > BlockState::kCondLines) {
       p.errors.record(61);
     } else {
-      analyser::CalcLine stored = a.calcLine;
-      stored.set(analyser::calc::kComment, a.trueCondText.text());
+      analyser::CalcLine stored = p.build.calcLine;
+      stored.set(analyser::calc::kComment, p.build.trueCondText.text());
       b.condLineTable[static_cast<std::size_t>(b.nextCondLine++)] = stored;
     }
   }
@@ -106,7 +106,7 @@ void selectStatement(LogicPass& p) {
     BlockState& b = p.blocks;
     if (b.workIndicator2.isBlank() || b.workIndicator3.isBlank()) p.errors.record(30);
     makeLabels(p, 1);
-    analyser::CalcLine& op = a.calcLine;
+    analyser::CalcLine& op = p.build.calcLine;
     op.set(analyser::calc::kHigh, a.workIndicator.text());
     op.set(analyser::calc::kLow, b.workIndicator2.text());
     op.set(analyser::calc::kEqual, b.workIndicator3.text());
@@ -116,11 +116,11 @@ void selectStatement(LogicPass& p) {
     const char* codes[] = {"T2", "T3", "T4"};
     const char* keys[] = {"HI", "LO", "EQ"};
     for (int i = 0; i < 3; ++i) {
-      a.trueCondText = Columns<9>(joinText(" ", indicators[i]->text()));
+      p.build.trueCondText = Columns<9>(joinText(" ", indicators[i]->text()));
       emitCodes(p, codes[i], "");
       storeCase(p, keys[i], label(p, i + 2), false);
     }
-    e.caseNumber = a.opAttributes.at(3) - '0';
+    e.caseNumber = p.build.opAttributes.at(3) - '0';
   } else {
     emitCodes(p, " 2", "", "SELECT");
   }
@@ -150,7 +150,6 @@ bool commonStart(LogicPass& p, bool endsel) {
 }
 
 void caseStatement(LogicPass& p) {
-  analyser::Analyser& a = p.analyser;
   analyser::Analysis& st = p.stmt;
   if (!commonStart(p, false)) return;
   BlockEntry& e = p.blocks.top();
@@ -189,7 +188,7 @@ void caseStatement(LogicPass& p) {
     }
     emitCodes(p, "", " M", {.comment = comment, .ownOperation = false});
     // The TAG is written at once; the condition is kept for the branch table.
-    if (!p.errors.errorSet) p.queue.flush(a.calcLine);
+    if (!p.errors.errorSet) p.queue.flush(p.build.calcLine);
     storeCase(p, digitField(static_cast<unsigned long>(p.blocks.nextCondLine), 3), label(p, 4),
               true);
     p.cond.mode = CondMode::kStore;
@@ -221,7 +220,6 @@ void caseStatement(LogicPass& p) {
 }
 
 void endselStatement(LogicPass& p) {
-  analyser::Analyser& a = p.analyser;
   if (!commonStart(p, true)) return;
   BlockState& b = p.blocks;
   BlockEntry& e = b.top();
@@ -257,7 +255,7 @@ void endselStatement(LogicPass& p) {
           continue;
         }
         analyser::CalcLine line = b.condLineTable[static_cast<std::size_t>(first)];
-        a.trueCondText = Columns<9>(line.get(60, 68));
+        p.build.trueCondText = Columns<9>(line.get(60, 68));
         line.put(6, 'C');
         line.set(analyser::calc::kFactor2, c.key.text());
         line.blank(analyser::calc::kComment);

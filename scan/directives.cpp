@@ -62,14 +62,13 @@ void levelDirective(ScanState& s) {
   // Phase two sees the LEVEL statement too: it keeps its "+" also inside a
   // member, or phase two would copy it as a line of the program and go on
   // with the old work indicators.
-  s.writeSource(a.stmtLine, true);
+  s.writeSource(s.stmtLine, true);
 }
 
 void begsrDirective(ScanState& s) {
-  analyser::Analyser& a = s.analyser;
   analyser::Analysis& st = s.stmt;
   DirectiveState& d = s.directives;
-  analyser::CalcLine& c = a.calcLine;
+  analyser::CalcLine& c = s.build.calcLine;
   c.clear();
   c.set(analyser::calc::kFactor1, st.slot(1).text());
   c.set(analyser::calc::kOperation, "BEGSR");
@@ -117,10 +116,9 @@ void begsrDirective(ScanState& s) {
 }
 
 void endsrDirective(ScanState& s) {
-  analyser::Analyser& a = s.analyser;
   analyser::Analysis& st = s.stmt;
   DirectiveState& d = s.directives;
-  analyser::CalcLine& c = a.calcLine;
+  analyser::CalcLine& c = s.build.calcLine;
   analyser::Token label;
   if (!tokenIs(st.slot(1), "ENDSR")) label = st.slot(1);
 
@@ -154,10 +152,9 @@ void endsrDirective(ScanState& s) {
 }
 
 void fieldDirective(ScanState& s) {
-  analyser::Analyser& a = s.analyser;
   analyser::Analysis& st = s.stmt;
   DirectiveState& d = s.directives;
-  analyser::StmtLine& line = a.stmtLine;
+  analyser::StmtLine& line = s.stmtLine;
   line.clear();
   line.put(analyser::stmt::kFormType, s.lines.specType);
 
@@ -207,8 +204,8 @@ void mendDirective(ScanState& s) {
 }
 
 void dispatchDirective(ScanState& s) {
-  analyser::StmtLine aside = s.analyser.stmtLine;
-  switch (s.analyser.opClass) {
+  analyser::StmtLine aside = s.stmtLine;
+  switch (s.build.opClass) {
     case directive::kEndsr:
       endsrDirective(s);
       break;
@@ -237,7 +234,7 @@ void dispatchDirective(ScanState& s) {
     default:
       break;
   }
-  s.analyser.stmtLine = aside;
+  s.stmtLine = aside;
 }
 
 }  // namespace krv::scan

@@ -35,7 +35,7 @@ void reportError(ScanState& s) {
   int number = s.errors.errorNumber;
   if (s.errorObserver) s.errorObserver(number, s.pass.recordsRead);
   writeErrorLines(s.screen, s.pass.errorText.text(), number);
-  s.writeSource(s.analyser.stmtLine);
+  s.writeSource(s.stmtLine);
   s.writeErrorLine(number, s.pass.lineNumber);
 }
 

@@ -63,7 +63,7 @@ void applyControlLevelRule(LineState& l, const analyser::CalcLine& c) {
 }
 
 void finalWrite(ScanState& s) {
-  analyser::StmtLine& line = s.analyser.stmtLine;
+  analyser::StmtLine& line = s.stmtLine;
   expandPendingGroup(s);
   substitutePgmIdAndDate(line.data(), analyser::StmtLine::kSize, 7, s.lines);
   s.writeSource(line);
@@ -76,7 +76,7 @@ void emitGenerated(ScanState& s, analyser::CalcLine& c) {
 }
 
 void emitOrdinary(ScanState& s) {
-  analyser::StmtLine& line = s.analyser.stmtLine;
+  analyser::StmtLine& line = s.stmtLine;
   LineState& l = s.lines;
   if (line.at(7) == kCommentMark) {  // the user's text: nothing is set or completed
     finalWrite(s);
@@ -124,9 +124,9 @@ void emitOrdinary(ScanState& s) {
 
 void substitutePgmIdAndDate(char* line, int length, int from, const LineState& lines) {
   if (from > length) return;
-  char* amp = static_cast<char*>(
-      std::memchr(line + from - 1, '&', static_cast<std::size_t>(length - from + 1)));
-  if (amp == nullptr) return;
+  std::size_t rest = static_cast<std::size_t>(length - from + 1);
+  if (!containsByte(line + from - 1, rest, '&')) return;
+  char* amp = line + from - 1 + findByte(line + from - 1, rest, '&');
   if (amp + 6 > line + length) return;  // too near the end for a word of five after it
   std::string_view word(amp + 1, 5);
   if (word == "PGMID") {

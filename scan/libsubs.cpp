@@ -25,7 +25,7 @@ void markDefined(LibraryMarks& marks, std::string_view factor1) {
 
 void addLibrarySubroutines(ScanState& s) {
   PassState& p = s.pass;
-  analyser::StmtLine& line = s.analyser.stmtLine;
+  analyser::StmtLine& line = s.stmtLine;
   s.library.builtinsDone = true;
   for (int i = 0; i < kLibrarySubroutines; ++i) {
     auto at = static_cast<std::size_t>(i);

@@ -298,16 +298,15 @@ char memberLineType(char formType, char callerType) {
 }
 
 void startDefinition(ScanState& s) {
-  analyser::Analyser& a = s.analyser;
   analyser::Analysis& st = s.stmt;
   MemberState& m = s.members;
   s.pass.defineMode = true;
-  m.definedType = a.stmtLine.at(6);
+  m.definedType = s.stmtLine.at(6);
   m.definedName = Columns<8>(st.slot(1).get(1, 8));
   m.definedLine = s.pass.lineNumber;
   m.definedRecord = s.pass.recordsRead;
   m.definedText = s.pass.errorText;
-  m.definedEcho = a.stmtLine;
+  m.definedEcho = s.stmtLine;
   m.definedData = false;
   s.pass.memberSeq = 1;
   // The MACRO line is stored as it was read, tabs and all.
@@ -322,7 +321,7 @@ void storeDefinitionLine(ScanState& s) {
   analyser::Analyser& a = s.analyser;
   MemberState& m = s.members;
   PassState& p = s.pass;
-  analyser::StmtLine& line = a.stmtLine;
+  analyser::StmtLine& line = s.stmtLine;
   p.errorText.set(1, 74, line.get(1, 74));
   bool dataLine = line.get(1, 2) == "**";
   char type = line.at(6);
@@ -340,7 +339,7 @@ void storeDefinitionLine(ScanState& s) {
                                     .shortStart = dataLine,
                                     .isContinuation = p.continuation,
                                     .firstTokenOnly = true});
-  line = body.stmtLine;
+  line = found.stmtLine;
   ++p.memberSeq;
   bool mend = tokenIs(found.slot(1), "MEND");
   if (mend) p.defineMode = false;
@@ -377,11 +376,10 @@ void closeOpenDefinition(ScanState& s) {
 }
 
 void setUpCall(ScanState& s) {
-  analyser::Analyser& a = s.analyser;
   analyser::Analysis& st = s.stmt;
   PassState& p = s.pass;
   MemberState& m = s.members;
-  analyser::StmtLine& line = a.stmtLine;
+  analyser::StmtLine& line = s.stmtLine;
   bool dataLine = line.get(1, 2) == "**";
   bool inMember = p.expanding;
   if (!inMember) expandPendingGroup(s);
@@ -461,7 +459,7 @@ bool readMemberLine(ScanState& s) {
     char type = record[5];
     if (p.dataSection || selectsLine(m.selectType, type)) break;
   }
-  analyser::StmtLine& line = s.analyser.stmtLine;
+  analyser::StmtLine& line = s.stmtLine;
   line.set(1, 80, std::string_view(record).substr(0, 80));
   m.gotLine = true;
   Columns<6> ident(line.get(analyser::stmt::kProgramId));

@@ -63,7 +63,7 @@ void expandGroup(ScanState& s) {
 }  // namespace
 
 void takeGroupLine(ScanState& s) {
-  const analyser::StmtLine& line = s.analyser.stmtLine;
+  const analyser::StmtLine& line = s.stmtLine;
   GroupState& g = s.groups;
   int end = number(line.get(ospec::kEndPosition));
   if (line.get(ospec::kGenWord) == "GEN") {

@@ -22,7 +22,7 @@ bool isDataLine(const analyser::StmtLine& line) {
 // has column 5 blank, except on a "**" line.
 void reportLineError(ScanState& s, bool dataLine) {
   s.queue.discard();
-  if (!dataLine) s.analyser.stmtLine.put(5, ' ');
+  if (!dataLine) s.stmtLine.put(5, ' ');
   reportError(s);
   s.errors.clear();
 }
@@ -55,7 +55,7 @@ void processLine(ScanState& s, bool& continuation) {
   analyser::Analyser& a = s.analyser;
   analyser::Analysis& st = s.stmt;
   PassState& p = s.pass;
-  analyser::StmtLine& line = a.stmtLine;
+  analyser::StmtLine& line = s.stmtLine;
   s.errors.clear();
   st.continuesNext = false;
   p.directiveFound = false;
@@ -87,11 +87,12 @@ void processLine(ScanState& s, bool& continuation) {
     return;
   }
 
-  analyser::analyseStatement(a, {.line = a.stmtLine,
+  analyser::analyseStatement(a, {.line = line,
                                  .analyseMark = mark,
                                  .shortStart = dataLine,
                                  .isContinuation = continuation,
                                  .firstTokenOnly = p.defineMode});
+  line = st.stmtLine;  // columns 75-80 are blanked when a statement was split off
   if (st.continuesNext && st.pos.posAndDo > 0) {
     s.errors.record(15);
     reportLineError(s, dataLine);
@@ -113,13 +114,13 @@ void processLine(ScanState& s, bool& continuation) {
     s.queue.discard();
   }
   if (p.directiveFound) dispatchDirective(s);
-  if (!s.errors.errorSet) s.queue.flush(a.calcLine);
+  if (!s.errors.errorSet) s.queue.flush(s.build.calcLine);
   endLine(s, dataLine, continuation);
 }
 
 void processRecord(ScanState& s, const recfile::Record& record) {
   PassState& p = s.pass;
-  analyser::StmtLine& line = s.analyser.stmtLine;
+  analyser::StmtLine& line = s.stmtLine;
   p.lineNumber = (p.lineNumber + 1) % 10000;
   ++p.recordsRead;
   if (!p.firstRecordDone) firstRecord(s);

@@ -14,7 +14,7 @@ RecordKind recordKind(const analyser::StmtLine& line) {
 ScanState::ScanState(recfile::ScreenFile& console, RecordSink sink, MemberReader reader,
                      MemberWriter writer)
     : queue(errors, [this](analyser::CalcLine& line) { emitLine(*this, line); }),
-      analyser(errors, queue, stmt),
+      analyser(errors, queue, stmt, build),
       screen(console),
       writeRecord(std::move(sink)),
       readMember(std::move(reader)),

@@ -73,8 +73,11 @@ struct ScanState {
 
   analyser::ErrorSlot errors;   // the first error of the current line
   analyser::LineQueue queue;    // generated lines waiting for emitLine
+  analyser::StmtLine stmtLine;  // the line being processed: a SOURCE.DAT record, a member
+                                // line or a made-up call; after its analysis, as analysed
   analyser::Analysis stmt;      // what the analysis found in the current line
-  analyser::Analyser analyser;  // stmtLine, calcLine and the analyser's flags
+  analyser::BuildResult build;  // the line the builder made, its attributes and condition
+  analyser::Analyser analyser;  // the analyser's settings
   PassState pass;               // the driver's flags
   LineState lines;              // what the pass-through fix-ups remember
   DirectiveState directives;    // saved indicators and the field statements' numbers

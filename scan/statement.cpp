@@ -18,9 +18,9 @@ bool namesMember(ScanState& s, std::string_view firstWord) {
   std::string key(firstWord);
   key += "0001";
   std::string record;
-  analyser::StmtLine aside = s.analyser.stmtLine;
+  analyser::StmtLine aside = s.stmtLine;
   bool found = s.readMember(key, record);
-  s.analyser.stmtLine = aside;
+  s.stmtLine = aside;
   return found;
 }
 
@@ -29,10 +29,11 @@ bool namesMember(ScanState& s, std::string_view firstWord) {
 void statementStep(ScanState& s) {
   analyser::Analyser& a = s.analyser;
   analyser::Analysis& st = s.stmt;
+  analyser::BuildResult& b = s.build;
   PassState& p = s.pass;
   p.directiveFound = false;
   a.verbCode.clear();
-  a.condFlags = 0;
+  b.condFlags = 0;
   std::string_view firstWord = st.slot(1).get(1, 8);
 
   if (st.blockVerb) {
@@ -42,19 +43,18 @@ void statementStep(ScanState& s) {
   bool fieldStatement = sameLeading(firstWord, "DS", 8) || sameLeading(firstWord, "DD", 8);
   if (!fieldStatement) {
     analyser::queueOperationPrelude(a);
-    st.opStart = 1;
-    analyser::buildOperationLine(a);
+    analyser::buildOperationLine(a, 1);
 
-    if (a.stmtLine.get(1, 2) == "**") {  // only a data copy is recognised on a "**" line
-      p.directiveFound = !a.opAttributes.isBlank() && a.opClass > 0 && tokenIs(st.slot(1), "COPY");
+    if (s.stmtLine.get(1, 2) == "**") {  // only a data copy is recognised on a "**" line
+      p.directiveFound = !b.opAttributes.isBlank() && b.opClass > 0 && tokenIs(st.slot(1), "COPY");
       return;
     }
-    if (!a.opAttributes.isBlank()) {
-      p.directiveFound = a.opClass > 0;
+    if (!b.opAttributes.isBlank()) {
+      p.directiveFound = b.opClass > 0;
       return;
     }
     if (!st.commentText.isBlank() && Columns<8>(firstWord).isBlank()) {
-      analyser::CalcLine& c = a.calcLine;
+      analyser::CalcLine& c = b.calcLine;
       c.clear();
       c.put(7, '*');
       c.set(9, 74, st.commentText.text());
@@ -65,10 +65,10 @@ void statementStep(ScanState& s) {
   // The first word names a member: a macro call. DS and DD that name no
   // member are field statements.
   if (namesMember(s, firstWord)) {
-    a.opClass = directive::kCall;
+    b.opClass = directive::kCall;
     p.directiveFound = true;
   } else if (fieldStatement) {
-    a.opClass = directive::kField;
+    b.opClass = directive::kField;
     p.directiveFound = true;
   } else {
     s.errors.record(16);

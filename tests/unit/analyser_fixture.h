@@ -58,32 +58,34 @@ struct AnalyserFixture {
   analyser::LineQueue queue{
       errors, [this](analyser::CalcLine& line) { written.push_back(describe(line)); }};
   analyser::Analysis stmt;
-  analyser::Analyser a{errors, queue, stmt};
+  analyser::BuildResult built;
+  analyser::Analyser a{errors, queue, stmt, built};
+  bool continuation = false;  // the last line analysed continued a condition
 
   // Analyses one statement as a pass would: inputs set, error cleared.
-  void analyse(const analyser::StmtLine& line, bool continuation = false, bool firstOnly = false,
+  void analyse(const analyser::StmtLine& line, bool continues = false, bool firstOnly = false,
                bool shortStart = false, bool marked = true) {
     errors.clear();
     stmt.continuesNext = false;
+    continuation = continues;
     analyser::analyseStatement(a, {.line = line,
                                    .analyseMark = marked,
                                    .shortStart = shortStart,
-                                   .isContinuation = continuation,
+                                   .isContinuation = continues,
                                    .firstTokenOnly = firstOnly});
   }
 
-  // Builds from opStart as the analysis left it (1 for a statement of its
-  // own) and flushes, returning every line written.
+  // Builds from the condition start the analysis found (slot 1 for a
+  // statement of its own) and flushes, returning every line written.
   std::vector<std::string> build() {
     written.clear();
-    if (!stmt.blockVerb) stmt.opStart = 1;
     // The pass's statement step: the verb code of a block statement.
     if (!stmt.blockVerb)
       a.verbCode.clear();
-    else if (!a.isContinuation)
+    else if (!continuation)
       a.verbCode.set(1, 2, stmt.verbInfo.get(2, 3));
-    analyser::buildOperationLine(a);
-    analyser::flushQueue(queue, a.calcLine);
+    analyser::buildOperationLine(a, stmt.blockVerb ? stmt.opStart : 1);
+    analyser::flushQueue(queue, built.calcLine);
     return written;
   }
 };

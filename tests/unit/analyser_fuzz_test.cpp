@@ -178,7 +178,8 @@ TEST(AnalyserFuzz, ArbitraryRecordsStayInsideEveryRecordAndTable) {
   long written = 0;
   LineQueue queue(errors, [&written](CalcLine&) { ++written; });
   Analysis stmt;
-  Analyser a(errors, queue, stmt);
+  BuildResult built;
+  Analyser a(errors, queue, stmt, built);
 
   for (int i = 0; i < 200000; ++i) {
     unsigned flags = static_cast<unsigned>(i) % 16;  // every combination in turn
@@ -186,14 +187,13 @@ TEST(AnalyserFuzz, ArbitraryRecordsStayInsideEveryRecordAndTable) {
     StmtLine record = randomRecord(rng, shortStart);
     for (int variant = 0; variant < 3; ++variant) {
       errors.clear();
-      a.stmtLine = record;
-      a.analyseMark = (flags & 8) == 0 || pct(rng) < 10;
-      a.shortStart = shortStart;
-      a.isContinuation = continuation;
-      a.firstTokenOnly = firstOnly;
       a.quoteChar = pct(rng) < 90 ? '\'' : static_cast<char>(pct(rng) + 20);
       stmt.continuesNext = pct(rng) < 20;
-      analyseStatement(a);
+      analyseStatement(a, {.line = record,
+                           .analyseMark = (flags & 8) == 0 || pct(rng) < 10,
+                           .shortStart = shortStart,
+                           .isContinuation = continuation,
+                           .firstTokenOnly = firstOnly});
 
       ASSERT_GE(stmt.tokenCount, 0);
       ASSERT_LE(stmt.tokenCount, Analyser::kSlots);
@@ -201,15 +201,15 @@ TEST(AnalyserFuzz, ArbitraryRecordsStayInsideEveryRecordAndTable) {
         int e = errors.errorNumber;
         ASSERT_TRUE(e == 1 || e == 2 || e == 3) << e;
       }
-      ASSERT_EQ(a.stmtLine.get(1, 74), record.get(1, 74));
+      ASSERT_EQ(stmt.stmtLine.get(1, 74), record.get(1, 74));
 
       // The builder as either pass may call it: on and off a block
       // statement, from any slot, sometimes with positions set by hand.
       if (variant == 1) stmt.blockVerb = !stmt.blockVerb;
-      stmt.opStart = variant == 0 && !stmt.blockVerb ? 1 : opStart(rng);
+      int start = variant == 0 && !stmt.blockVerb ? 1 : opStart(rng);
       a.verbCode = Columns<2>(codes[static_cast<std::size_t>(pct(rng)) % std::size(codes)]);
-      a.condFlags = static_cast<std::uint8_t>(pct(rng) * 2);
-      a.indicatorPlaced = false;
+      built.condFlags = static_cast<std::uint8_t>(pct(rng) * 2);
+      built.indicatorPlaced = false;
       if (variant == 2) {
         stmt.pos.posCond = position(rng);
         stmt.pos.posDash = pct(rng) < 50 ? stmt.pos.posCond : position(rng);
@@ -217,9 +217,9 @@ TEST(AnalyserFuzz, ArbitraryRecordsStayInsideEveryRecordAndTable) {
         stmt.pos.posLength = position(rng);
       }
       queue.queueCapacity = pct(rng) < 95 ? 10 : pct(rng) - 40;
-      buildOperationLine(a);
+      buildOperationLine(a, start);
       ASSERT_LE(queue.queueCount, LineQueue::kSize);
-      flushQueue(queue, a.calcLine);
+      flushQueue(queue, built.calcLine);
       ASSERT_EQ(queue.queueCount, 0);
       ASSERT_EQ(queue.queueMode, 0);
     }

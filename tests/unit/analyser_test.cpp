@@ -182,15 +182,15 @@ TEST(AnalyseStatement, SplitBlanksTheProgramIdentification) {
     StmtLine line = statementRecord(text);
     line.set(stmt::kProgramId, "PROG01");
     f.analyse(line);
-    EXPECT_TRUE(f.a.stmtLine.isBlank(stmt::kProgramId)) << text;
-    EXPECT_EQ(f.a.stmtLine.get(1, 74), line.get(1, 74)) << text;
+    EXPECT_TRUE(f.stmt.stmtLine.isBlank(stmt::kProgramId)) << text;
+    EXPECT_EQ(f.stmt.stmtLine.get(1, 74), line.get(1, 74)) << text;
   }
   // Without a split the record is left as it is.
   AnalyserFixture f;
   StmtLine line = statementRecord("IF A EQ B");
   line.set(stmt::kProgramId, "PROG01");
   f.analyse(line);
-  EXPECT_EQ(f.a.stmtLine, line);
+  EXPECT_EQ(f.stmt.stmtLine, line);
 }
 
 TEST(AnalyseStatement, LiteralAndCommentRunOnIntoTheIdentificationColumns) {
@@ -222,26 +222,23 @@ TEST(AnalyseStatement, VerbInfoChangesOnlyWithALookup) {
 TEST(AnalyseStatement, EveryResultIsRebuiltEachCall) {
   AnalyserFixture f;
   f.analyse(statementRecord("IF READ FILE EOF-41 . NOTE"));
-  f.a.calcLine.set(calc::kOperation, "COMP");
+  f.built.calcLine.set(calc::kOperation, "COMP");
   f.analyse(statementRecord("ADD A B"));
   // opStart is set only when the analysis reaches the condition start.
   EXPECT_EQ(f.a.dump(), "ADD|A|B n=3 opStart=2");
-  EXPECT_TRUE(f.a.calcLine.isBlank());
+  EXPECT_TRUE(f.built.calcLine.isBlank());
   // continuesNext is changed only by a block statement.
   f.analyse(statementRecord("IF A EQ B AND"));
   EXPECT_TRUE(f.stmt.continuesNext);
   f.errors.clear();
-  f.a.stmtLine = statementRecord("ADD A B");
-  analyseStatement(f.a);  // the caller did not clear continuesNext
+  analyseStatement(f.a, {.line = statementRecord("ADD A B")});  // continuesNext not cleared
   EXPECT_TRUE(f.stmt.continuesNext);
 }
 
 TEST(AnalyseStatement, OnlyTheFirstErrorOfALineIsKept) {
   AnalyserFixture f;
-  f.a.stmtLine = statementRecord("MOVE 'ABCDEFGHIJK' X");
-  f.a.analyseMark = true;
   f.errors.record(16);
-  analyseStatement(f.a);
+  analyseStatement(f.a, {.line = statementRecord("MOVE 'ABCDEFGHIJK' X")});
   EXPECT_EQ(f.errors.errorNumber, 16);
 }
 

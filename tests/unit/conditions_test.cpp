@@ -62,15 +62,15 @@ TEST(SetConditionIndicators, Table) {
   for (const Row& row : kRows) {
     AnalyserFixture f;
     f.analyse(statementRecord(row.text), row.continuation);
-    f.a.condFlags = row.flagsBefore;
+    f.built.condFlags = row.flagsBefore;
     auto lines = f.build();
     ASSERT_EQ(lines.size(), 1u) << row.text;
     if (row.line) {
       EXPECT_EQ(lines[0], row.line) << row.text;
     }
-    EXPECT_EQ(trimRight(f.a.trueCondText.text()), row.trueText) << row.text;
-    EXPECT_EQ(trimRight(f.a.falseCondText.text()), row.falseText) << row.text;
-    EXPECT_EQ(f.a.condFlags, row.flagsAfter) << row.text;
+    EXPECT_EQ(trimRight(f.built.trueCondText.text()), row.trueText) << row.text;
+    EXPECT_EQ(trimRight(f.built.falseCondText.text()), row.falseText) << row.text;
+    EXPECT_EQ(f.built.condFlags, row.flagsAfter) << row.text;
     EXPECT_EQ(f.errors.errorNumber, row.error) << row.text;
   }
 }
@@ -80,7 +80,7 @@ TEST(SetConditionIndicators, TheWorkIndicatorServesWhenNoneIsNamed) {
   f.a.workIndicator = Columns<2>("50");
   f.analyse(statementRecord("IF A EQ B"));
   EXPECT_EQ(f.build(), std::vector<std::string>{"f1[A] op[COMP] f2[B] eq[50]"});
-  EXPECT_EQ(trimRight(f.a.falseCondText.text()), "N50");
+  EXPECT_EQ(trimRight(f.built.falseCondText.text()), "N50");
 }
 
 TEST(SetConditionIndicators, AKeywordInTheLastSlotNamesNoIndicator) {
@@ -91,35 +91,39 @@ TEST(SetConditionIndicators, AKeywordInTheLastSlotNamesNoIndicator) {
   f.stmt.slot(15) = f.stmt.slot(4);
   f.stmt.pos.posCond = 15;
   f.stmt.pos.posDash = 15;
-  f.a.calcLine.clear();
+  f.built.calcLine.clear();
   setConditionIndicators(f.a, 8);
-  EXPECT_EQ(f.a.calcLine.get(calc::kEqual), "L9");
+  EXPECT_EQ(f.built.calcLine.get(calc::kEqual), "L9");
   EXPECT_FALSE(f.errors.errorSet);
 }
 
 TEST(RelationRule, MovesTheRelationToSlot14AndBuildsACompare) {
   AnalyserFixture f;
   f.analyse(statementRecord("IF A EQ B"));
-  ASSERT_TRUE(applyRelationRule(f.a));
-  EXPECT_EQ(f.stmt.opStart, 2);
+  int opStart = 0;
+  ASSERT_TRUE(applyRelationRule(f.a, opStart));
+  EXPECT_EQ(opStart, 2);
   EXPECT_EQ(f.stmt.pos.posCond, 14);
   EXPECT_EQ(trimRight(f.stmt.slot(3).text()), "COMP");
   EXPECT_EQ(trimRight(f.stmt.slot(14).text()), "EQ");
-  EXPECT_EQ(f.a.opAttributes.text(), "009123004");
+  EXPECT_EQ(f.built.opAttributes.text(), "009123004");
 
   // SELECT X TO Y: the TO becomes the COMP.
   f.analyse(statementRecord("SELECT AMT TO LIMIT"));
   f.a.verbCode = Columns<2>("SL");
-  ASSERT_TRUE(applyRelationRule(f.a));
-  EXPECT_EQ(f.stmt.opStart, 2);
+  opStart = 0;
+  ASSERT_TRUE(applyRelationRule(f.a, opStart));
+  EXPECT_EQ(opStart, 2);
   EXPECT_EQ(trimRight(f.stmt.slot(3).text()), "COMP");
 
   // Neither: a TO outside SELECT, a word that is no relation.
   f.analyse(statementRecord("SELECT AMT TO LIMIT"));
   f.a.verbCode = Columns<2>("IF");
-  EXPECT_FALSE(applyRelationRule(f.a));
+  opStart = 0;
+  EXPECT_FALSE(applyRelationRule(f.a, opStart));
   f.analyse(statementRecord("IF READ FILE EOF"));
-  EXPECT_FALSE(applyRelationRule(f.a));
+  EXPECT_FALSE(applyRelationRule(f.a, opStart));
+  EXPECT_EQ(opStart, 0);
 }
 
 TEST(IndicatorPlaced, SetOnlyWhenAnIndicatorWentIntoTheLine) {
@@ -134,7 +138,7 @@ TEST(IndicatorPlaced, SetOnlyWhenAnIndicatorWentIntoTheLine) {
     AnalyserFixture f;
     f.analyse(statementRecord(c.text));
     f.build();
-    EXPECT_EQ(f.a.indicatorPlaced, c.placed) << c.text;
+    EXPECT_EQ(f.built.indicatorPlaced, c.placed) << c.text;
   }
 }
 

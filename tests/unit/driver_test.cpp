@@ -17,6 +17,7 @@
 #include "driver/options.h"
 #include "driver/outputfile.h"
 #include "driver/sourcefile.h"
+#include "tests/unit/scratch_dir.h"
 
 namespace krv::driver {
 namespace {
@@ -25,27 +26,10 @@ namespace fs = std::filesystem;
 
 class DriverFiles : public ::testing::Test {
  protected:
-  void SetUp() override {
-    dir_ = fs::temp_directory_path() /
-           ("krv-driver-" + std::to_string(::getpid()) + "-" +
-            ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    fs::create_directories(dir_);
-  }
-  void TearDown() override {
-    fs::permissions(dir_, fs::perms::owner_all, fs::perm_options::add);
-    fs::remove_all(dir_);
-  }
-  std::string path(const char* name) { return (dir_ / name).string(); }
-  void put(const char* name, const std::string& bytes) {
-    std::ofstream(path(name), std::ios::binary) << bytes;
-  }
-  std::string get(const char* name) {
-    std::ifstream in(path(name), std::ios::binary);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-  }
-  fs::path dir_;
+  std::string path(const char* name) { return scratch_ / name; }
+  void put(const char* name, const std::string& bytes) { scratch_.put(name, bytes); }
+  std::string get(const char* name) { return scratch_.get(name); }
+  testkit::ScratchDir scratch_;
 };
 
 std::vector<std::string> records(SourceFile& f) {
@@ -150,7 +134,7 @@ TEST_F(DriverFiles, SourceReadLineByLineStopsAtABadLine) {
 TEST_F(DriverFiles, OnlyRegularFilesAreRead) {
   SourceFile f;
   EXPECT_EQ(f.load(path("missing")).reason, "No such file or directory");
-  EXPECT_EQ(f.load(dir_.string()).reason, "Is a directory");
+  EXPECT_EQ(f.load(scratch_.path().string()).reason, "Is a directory");
   ASSERT_EQ(::mkfifo(path("fifo").c_str(), 0600), 0);
   EXPECT_EQ(f.load(path("fifo")).reason, "not a regular file");  // and does not wait
   EXPECT_EQ(checkReadable("/dev/null"), "not a regular file");
@@ -176,18 +160,18 @@ TEST_F(DriverFiles, OutputIsWrittenWholeOrNotAtAll) {
     f.line("half");
   }
   EXPECT_EQ(get("out"), "0001 H\r\n\r\n0002 C\r\n\x1a");
-  EXPECT_EQ(std::distance(fs::directory_iterator(dir_), fs::directory_iterator()), 2);
+  EXPECT_EQ(std::distance(fs::directory_iterator(scratch_.path()), fs::directory_iterator()), 2);
 
   // A target that cannot be replaced (a directory): the same.
   fs::create_directory(path("sub"));
   EXPECT_EQ(writeLines(path("sub"), {"x"}), "Is a directory");
-  EXPECT_EQ(std::distance(fs::directory_iterator(dir_), fs::directory_iterator()), 3);
+  EXPECT_EQ(std::distance(fs::directory_iterator(scratch_.path()), fs::directory_iterator()), 3);
 
   // A directory that refuses new files.
   if (::geteuid() == 0) GTEST_SKIP() << "root writes into any directory";
-  fs::permissions(dir_, fs::perms::owner_read | fs::perms::owner_exec);
+  fs::permissions(scratch_.path(), fs::perms::owner_read | fs::perms::owner_exec);
   EXPECT_EQ(writeLines(path("out"), {"new"}), "Permission denied");
-  fs::permissions(dir_, fs::perms::owner_all);
+  fs::permissions(scratch_.path(), fs::perms::owner_all);
   EXPECT_EQ(get("out"), "0001 H\r\n\r\n0002 C\r\n\x1a");
 }
 

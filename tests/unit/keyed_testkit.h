@@ -15,35 +15,16 @@
 #include <vector>
 
 #include "recfile/keyedfile.h"
+#include "tests/unit/scratch_dir.h"
 
 namespace krv::testkit {
 
 namespace fs = std::filesystem;
 
-// A scratch directory for one test, removed afterwards.
-class ScratchDir {
- public:
-  ScratchDir() {
-    const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-    std::string name = std::string("krv-keyed-") + std::to_string(::getpid()) + "-" +
-                       info->test_suite_name() + "-" + info->name();
-    for (char& c : name)
-      if (c == '/') c = '_';
-    // A memory file system where there is one: the library waits for the
-    // disk at every commit, which these tests do thousands of times.
-    std::error_code ec;
-    fs::path base = fs::is_directory("/dev/shm", ec) && ::access("/dev/shm", W_OK) == 0
-                        ? fs::path("/dev/shm")
-                        : fs::temp_directory_path();
-    dir_ = base / name;
-    fs::remove_all(dir_);
-    fs::create_directories(dir_);
-  }
-  ~ScratchDir() { fs::remove_all(dir_); }
-  std::string operator/(const std::string& name) const { return (dir_ / name).string(); }
-
- private:
-  fs::path dir_;
+// A library test's scratch directory: in memory, where the library's
+// commits, thousands in some tests, do not wait for a disk.
+struct LibraryDir : ScratchDir {
+  LibraryDir() : ScratchDir(Where::kMemory) {}
 };
 
 inline std::string readBytes(const std::string& path) {

@@ -15,8 +15,8 @@ namespace {
 
 using testkit::fromHex;
 using testkit::isResult;
+using testkit::LibraryDir;
 using testkit::readBytes;
-using testkit::ScratchDir;
 using testkit::writeBytes;
 
 const std::string kSamples = std::string(KRV_SAMPLES_DIR) + "/dbase3/";
@@ -117,7 +117,7 @@ TEST(KeyedFileDamage, SmallFixturesShowEachFault) {
   };
   for (const auto& r : rows) {
     SCOPED_TRACE(r.what);
-    ScratchDir dir;
+    LibraryDir dir;
     writeBytes(dir / "LIB.DBF", r.dbf);
     writeBytes(dir / "LIB.NDX", r.ndx);
     KeyedFile lib;
@@ -195,7 +195,7 @@ Pair tinyPair() {
 }
 
 TEST(KeyedFileDamage, PairsCutShortAtEveryLength) {
-  ScratchDir dir;
+  LibraryDir dir;
   const std::string name = dir / "LIB";
   struct Cut {
     Pair pair;
@@ -222,7 +222,7 @@ TEST(KeyedFileDamage, PairsCutShortAtEveryLength) {
 
 // A deep tree: keys of 100 leave room for 4 entries a page, so 400
 // records in scrambled order make about six levels.
-Pair deepPair(const ScratchDir& dir) {
+Pair deepPair(const LibraryDir& dir) {
   const KeyedLayout layout{110, 1, 100};
   KeyedFile lib;
   EXPECT_EQ(lib.create(dir / "DEEP", layout), 0);
@@ -240,7 +240,7 @@ Pair deepPair(const ScratchDir& dir) {
 }
 
 TEST(KeyedFileDamage, FlippedBytesAndWildNumbers) {
-  ScratchDir dir;
+  LibraryDir dir;
   const std::string name = dir / "LIB";
   const Pair pairs[] = {
       deepPair(dir),

@@ -19,9 +19,9 @@ namespace krv::recfile {
 namespace {
 
 using testkit::fromHex;
+using testkit::LibraryDir;
 using testkit::libraryRecord;
 using testkit::readBytes;
-using testkit::ScratchDir;
 
 unsigned roll(std::mt19937& rng, unsigned n) {
   return static_cast<unsigned>(rng() % n);
@@ -47,7 +47,7 @@ size 1024
 )";
 
 TEST(KeyedFileCreate, FreshPairIsTheEmptyLayoutByteForByte) {
-  ScratchDir dir;
+  LibraryDir dir;
   testkit::FixedDate date("1700000000");
   KeyedFile lib;
   ASSERT_EQ(lib.create(dir / "COPYO"), 0);
@@ -84,7 +84,7 @@ TEST(KeyedFileCreate, FieldListCutsTheRecordAroundTheKey) {
 }
 
 TEST(KeyedFileCreate, CreateReplacesAnOldPair) {
-  ScratchDir dir;
+  LibraryDir dir;
   testkit::FixedDate date("1700000000");
   KeyedFile lib;
   ASSERT_EQ(lib.create(dir / "COPYO"), 0);
@@ -100,7 +100,7 @@ TEST(KeyedFileCreate, CreateReplacesAnOldPair) {
 }
 
 TEST(KeyedFile, AddReadAndRewriteInPlace) {
-  ScratchDir dir;
+  LibraryDir dir;
   KeyedFile lib;
   ASSERT_EQ(lib.create(dir / "COPYO"), 0);
   ASSERT_EQ(lib.add(libraryRecord("PAYCALC 0001", "     C   PAYCALC MACRO")), 0);
@@ -138,7 +138,7 @@ std::vector<std::pair<std::string, std::uint32_t>> indexEntries(KeyedFile& lib) 
 }
 
 TEST(KeyedFile, RewriteWithANewKeyMovesTheIndexEntry) {
-  ScratchDir dir;
+  LibraryDir dir;
   KeyedFile lib;
   ASSERT_EQ(lib.create(dir / "LIB"), 0);
   ASSERT_EQ(lib.add(libraryRecord("X", "one")), 0);
@@ -168,7 +168,7 @@ TEST(KeyedFile, RewriteWithANewKeyMovesTheIndexEntry) {
 }
 
 TEST(KeyedFile, DuplicateKeysFindTheFirstAddedAndPassOverDeletedOnes) {
-  ScratchDir dir;
+  LibraryDir dir;
   KeyedFile lib;
   ASSERT_EQ(lib.create(dir / "LIB"), 0);
   for (int i = 1; i <= 60; ++i)  // a run of equal keys across several leaves
@@ -193,7 +193,7 @@ TEST(KeyedFile, DuplicateKeysFindTheFirstAddedAndPassOverDeletedOnes) {
 }
 
 TEST(KeyedFile, DataFileStaysWellFormedAndCarriesTheDateOfTheChange) {
-  ScratchDir dir;
+  LibraryDir dir;
   KeyedFile lib;
   {
     testkit::FixedDate date("1700000000");
@@ -227,7 +227,7 @@ TEST(KeyedFile, DataFileStaysWellFormedAndCarriesTheDateOfTheChange) {
 }
 
 TEST(KeyedFile, ManyAddsSplitPagesAndEveryKeyIsFoundInOrder) {
-  ScratchDir dir;
+  LibraryDir dir;
   KeyedFile lib;
   ASSERT_EQ(lib.create(dir / "LIB"), 0);
   std::mt19937 rng(7);
@@ -268,7 +268,7 @@ TEST(KeyedFile, ManyAddsSplitPagesAndEveryKeyIsFoundInOrder) {
 }
 
 TEST(KeyedFile, KeysAddedInOrderFillTheirPages) {
-  ScratchDir dir;
+  LibraryDir dir;
   KeyedFile lib;
   ASSERT_EQ(lib.create(dir / "LIB"), 0);
   for (int i = 0; i < 10000; ++i)
@@ -283,7 +283,7 @@ TEST(KeyedFile, KeysAddedInOrderFillTheirPages) {
 // pages hold four keys: the tree gets deep, and moves empty leaves and
 // merge nodes at every level. A plain model says what the index must hold.
 TEST(KeyedFile, RandomAddsAndKeyMovesKeepTheTreeSound) {
-  ScratchDir dir;
+  LibraryDir dir;
   const KeyedLayout layout{120, 1, 100};
   KeyedFile lib;
   ASSERT_EQ(lib.create(dir / "DEEP", layout), 0);
@@ -367,7 +367,7 @@ TEST(KeyedFile, RandomAddsAndKeyMovesKeepTheTreeSound) {
 }
 
 TEST(KeyedFile, MisuseGivesItsFailureNumber) {
-  ScratchDir dir;
+  LibraryDir dir;
   KeyedFile lib;
   std::string rec;
   EXPECT_EQ(lib.readByKey("A", rec), keyedfail::kNotOpen);
@@ -394,7 +394,7 @@ TEST(KeyedFile, MisuseGivesItsFailureNumber) {
 }
 
 TEST(KeyedFile, MissingFilesAreReportedByWhichOne) {
-  ScratchDir dir;
+  LibraryDir dir;
   KeyedFile lib;
   EXPECT_EQ(lib.open(dir / "MACROS"), keyedfail::kOpenData);
   EXPECT_EQ(lib.name(), dir / "MACROS");
@@ -411,7 +411,7 @@ TEST(KeyedFile, APairThatRefusesUpdatesIsOpenedForReading) {
   if (::geteuid() == 0)
     GTEST_SKIP() << "run as root: file permissions do not bind the super-user, so a read-only pair "
                     "cannot be made";
-  ScratchDir dir;
+  LibraryDir dir;
   KeyedFile lib;
   ASSERT_EQ(lib.create(dir / "LIB"), 0);
   ASSERT_EQ(lib.add(libraryRecord("A", "line")), 0);

@@ -16,9 +16,9 @@
 namespace krv::recfile {
 namespace {
 
+using testkit::LibraryDir;
 using testkit::libraryRecord;
 using testkit::readBytes;
-using testkit::ScratchDir;
 using testkit::writeBytes;
 
 std::string key(int n) {
@@ -44,7 +44,7 @@ Pair pairOf(const std::string& name) {
 }
 
 TEST(KeyedJournal, AWriterHoldsTheLibraryAloneAndReadersShareIt) {
-  ScratchDir dir;
+  LibraryDir dir;
   const std::string name = dir / "LIB";
   makeLibrary(name, 10);
   KeyedFile writer, other, reader, reader2;
@@ -71,7 +71,7 @@ TEST(KeyedJournal, AWriterHoldsTheLibraryAloneAndReadersShareIt) {
 // off), an index whose root has lost its keys, and the index of another
 // library of the same layout and size.
 TEST(KeyedJournal, APairThatDoesNotBelongTogetherIsRefusedUntouched) {
-  ScratchDir dir;
+  LibraryDir dir;
   const std::string name = dir / "LIB";
   makeLibrary(name, 3000);
   {
@@ -116,7 +116,7 @@ TEST(KeyedJournal, APairThatDoesNotBelongTogetherIsRefusedUntouched) {
 // open plays back: the pair is byte for byte what it was. A run that closed
 // keeps every change.
 TEST(KeyedJournal, ARunCutOffAnywhereIsUndoneByTheNextOpen) {
-  ScratchDir dir;
+  LibraryDir dir;
   const std::string name = dir / "LIB";
   makeLibrary(name, 4000);
   const Pair before = pairOf(name);
@@ -172,7 +172,7 @@ TEST(KeyedJournal, ARunCutOffAnywhereIsUndoneByTheNextOpen) {
 // A journal cut off inside its header was written before anything else:
 // the pair is taken as it stands and the journal goes.
 TEST(KeyedJournal, AJournalWithoutItsWholeHeaderIsDropped) {
-  ScratchDir dir;
+  LibraryDir dir;
   const std::string name = dir / "LIB";
   makeLibrary(name, 50);
   const Pair before = pairOf(name);
@@ -193,7 +193,7 @@ TEST(KeyedJournal, AJournalWithoutItsWholeHeaderIsDropped) {
 // old library there is none afterwards. A replacement that closes leaves
 // only the new pair, and nothing else of its own.
 TEST(KeyedJournal, AReplacementCutOffLeavesTheOldLibrary) {
-  ScratchDir dir;
+  LibraryDir dir;
   const std::string name = dir / "LIB";
   auto replace = [&](int adds, bool closeIt) {
     pid_t child = ::fork();

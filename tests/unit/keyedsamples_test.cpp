@@ -15,8 +15,8 @@
 namespace krv::recfile {
 namespace {
 
+using testkit::LibraryDir;
 using testkit::readBytes;
-using testkit::ScratchDir;
 using testkit::writeBytes;
 
 const std::string kSamples = std::string(KRV_SAMPLES_DIR) + "/dbase3/";
@@ -42,7 +42,7 @@ const Sample kSamplesThatFit[] = {
 };
 
 // Copies a pair into the scratch directory as NAME.DBF and NAME.NDX.
-std::string copyPair(const ScratchDir& dir, const char* dbf, const char* ndx,
+std::string copyPair(const LibraryDir& dir, const char* dbf, const char* ndx,
                      const std::string& name = "LIB") {
   writeBytes(dir / (name + ".DBF"), readBytes(kSamples + dbf));
   writeBytes(dir / (name + ".NDX"), readBytes(kSamples + ndx));
@@ -75,7 +75,7 @@ Entries indexEntries(KeyedFile& lib) {
 TEST(KeyedFileSamples, EveryKeyFindsItsFirstLiveRecord) {
   for (const auto& s : kSamplesThatFit) {
     SCOPED_TRACE(s.dbf);
-    ScratchDir dir;
+    LibraryDir dir;
     std::string name = copyPair(dir, s.dbf, s.ndx);
     auto table = testkit::rawTable(readBytes(kSamples + s.dbf));
     KeyedFile lib;
@@ -117,7 +117,7 @@ TEST(KeyedFileSamples, EveryKeyFindsItsFirstLiveRecord) {
 TEST(KeyedFileSamples, ForeignPairsTakeNewRecords) {
   for (const auto& s : kSamplesThatFit) {
     SCOPED_TRACE(s.dbf);
-    ScratchDir dir;
+    LibraryDir dir;
     std::string name = copyPair(dir, s.dbf, s.ndx);
     std::string oldNdx = readBytes(name + ".NDX");
     std::string oldDbf = readBytes(name + ".DBF");
@@ -209,7 +209,7 @@ TEST(KeyedFileSamples, PairsOfAnotherLayoutAreRefused) {
   };
   for (const auto& r : rows) {
     SCOPED_TRACE(r.why);
-    ScratchDir dir;
+    LibraryDir dir;
     std::string name = copyPair(dir, r.dbf, r.ndx);
     KeyedFile lib;
     EXPECT_EQ(lib.open(name, r.layout), r.failure);

@@ -13,6 +13,8 @@
 #include <string>
 #include <vector>
 
+#include "tests/unit/scratch_dir.h"
+
 namespace krv::recfile {
 namespace {
 
@@ -23,27 +25,14 @@ namespace fs = std::filesystem;
 class LineFileTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    dir_ = fs::temp_directory_path() /
-           ("krv-linefile-" + std::to_string(::getpid()) + "-" +
-            ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    fs::create_directories(dir_);
-    consolePath_ = (dir_ / "console").string();
-    consoleFd_ = ::open(consolePath_.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    consoleFd_ = ::open(path("console").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
   }
   void TearDown() override {
     if (consoleFd_ >= 0) ::close(consoleFd_);
-    fs::remove_all(dir_);
   }
-  std::string path(const char* name) { return (dir_ / name).string(); }
-  void put(const char* name, const std::string& bytes) {
-    std::ofstream(path(name), std::ios::binary) << bytes;
-  }
-  std::string get(const char* name) {
-    std::ifstream in(path(name), std::ios::binary);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-  }
+  std::string path(const char* name) { return scratch_ / name; }
+  void put(const char* name, const std::string& bytes) { scratch_.put(name, bytes); }
+  std::string get(const char* name) { return scratch_.get(name); }
   std::string console() {
     ::fsync(consoleFd_);
     return get("console");
@@ -73,8 +62,7 @@ class LineFileTest : public ::testing::Test {
     return records;
   }
 
-  fs::path dir_;
-  std::string consolePath_;
+  testkit::ScratchDir scratch_;
   int consoleFd_ = -1;
 };
 
@@ -101,6 +89,21 @@ TEST_F(LineFileTest, RecordBoundaries) {
   };
   for (const Row& r : rows) EXPECT_EQ(readAll(r.bytes), r.records) << r.bytes;
   EXPECT_EQ(console(), "");  // none of these halts
+}
+
+// The line end is looked for many bytes at a time: it must be found at
+// every offset, lone CRs and LFs before it (one straddling each group of
+// bytes compared) being data.
+TEST_F(LineFileTest, LineEndIsFoundAtEveryOffset) {
+  for (std::size_t len = 0; len <= 70; ++len) {
+    std::string line;
+    for (std::size_t i = 0; i < len; ++i) {
+      bool lf = i % 5 == 2 && (line.empty() || line.back() != '\r');
+      line += i % 7 == 3 ? '\r' : lf ? '\n' : 'a';
+    }
+    EXPECT_EQ(readAll(line + "\r\nB\r\n" + line + "\r\n"), (Lines{line, "B", line})) << len;
+  }
+  EXPECT_EQ(console(), "");
 }
 
 TEST_F(LineFileTest, UnendedLastLineHalts81AndIsNeverProcessed) {
@@ -205,7 +208,7 @@ TEST_F(LineFileTest, WriteOnFullDiskHalts44) {
 // A file another run holds shows the sharing twin of the open's halt, and an
 // output held by another run is not emptied.
 TEST_F(LineFileTest, OpensThatFailShowTheirHalt) {
-  fs::create_directories(dir_ / "ADIR");
+  fs::create_directories(scratch_.path() / "ADIR");
   ASSERT_EQ(::mkfifo(path("PIPE").c_str(), 0600), 0);
   put("HELD.DAT", "kept\r\n");
   int held = ::open(path("HELD.DAT").c_str(), O_RDWR);

@@ -112,9 +112,9 @@ TEST(BuildOperationLine, Table) {
     AnalyserFixture f;
     f.analyse(statementRecord(row.text));
     EXPECT_EQ(f.build(), row.lines) << row.text;
-    EXPECT_EQ(trimRight(f.a.opAttributes.text()), row.attributes) << row.text;
-    if (!f.a.opAttributes.isBlank()) {
-      EXPECT_EQ(f.a.opClass, row.opClass) << row.text;
+    EXPECT_EQ(trimRight(f.built.opAttributes.text()), row.attributes) << row.text;
+    if (!f.built.opAttributes.isBlank()) {
+      EXPECT_EQ(f.built.opClass, row.opClass) << row.text;
     }
     EXPECT_FALSE(f.errors.errorSet) << row.text;
   }
@@ -134,11 +134,11 @@ TEST(BuildOperationLine, TheCommentIsUsedOnce) {
 TEST(BuildOperationLine, LeavesColumnsOneToSeventeenAsTheCallerSetThem) {
   AnalyserFixture f;
   f.analyse(statementRecord("SETON 50 51 52 53"));
-  f.a.calcLine.set(1, 17, "     CL1N50");
+  f.built.calcLine.set(1, 17, "     CL1N50");
   EXPECT_EQ(f.build(),
             (std::vector<std::string>{"form[C] lvl[L1] ind[N50] op[SETON] hi[50] lo[51] eq[52]",
                                       "form[C] lvl[L1] ind[N50] op[SETON] hi[53]"}));
-  EXPECT_EQ(describe(f.a.calcLine), "form[C] lvl[L1] ind[N50] op[SETON] hi[53]");
+  EXPECT_EQ(describe(f.built.calcLine), "form[C] lvl[L1] ind[N50] op[SETON] hi[53]");
 }
 
 TEST(BuildOperationLine, ALongRangeFlushesAsItGoes) {
@@ -186,12 +186,12 @@ TEST(ApplyLengthToken, Table) {
     f.stmt.slot(3) = Token(row.token);
     f.stmt.pos.posLength = 3;
     applyLengthToken(f.a);
-    EXPECT_EQ(describe(f.a.calcLine), row.columns) << row.token;
+    EXPECT_EQ(describe(f.built.calcLine), row.columns) << row.token;
   }
   AnalyserFixture f;
   f.stmt.slot(3) = Token("5");
   applyLengthToken(f.a);  // posLength 0
-  EXPECT_TRUE(f.a.calcLine.isBlank());
+  EXPECT_TRUE(f.built.calcLine.isBlank());
 }
 
 }  // namespace

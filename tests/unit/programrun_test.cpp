@@ -20,6 +20,7 @@
 #include "logic/logicpass.h"
 #include "recfile/keyedfile.h"
 #include "scan/scanpass.h"
+#include "tests/unit/scratch_dir.h"
 
 namespace krv::recfile {
 namespace {
@@ -79,18 +80,9 @@ TEST(ProgramRun, OpensInOrderClosesInOrderAndActsOnEachAnswer) {
 
 class ProgramHalts : public ::testing::Test {
  protected:
-  void SetUp() override {
-    dir_ = fs::temp_directory_path() / ("krv-programrun-" + std::to_string(::getpid()));
-    fs::remove_all(dir_);
-    fs::create_directories(dir_);
-    old_ = fs::current_path();
-    fs::current_path(dir_);
-  }
-  void TearDown() override {
-    fs::current_path(old_);
-    fs::remove_all(dir_);
-  }
-  fs::path dir_, old_;
+  // Destroyed in reverse: the old working directory comes back first.
+  testkit::ScratchDir scratch_;
+  testkit::InsideDir inside_{scratch_.path()};
 };
 
 void writeLines(const char* name, const std::vector<std::string>& lines) {

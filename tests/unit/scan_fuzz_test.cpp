@@ -18,6 +18,7 @@
 #include "recfile/keyedfile.h"
 #include "scan/exptab.h"
 #include "scan/scanpass.h"
+#include "tests/unit/scratch_dir.h"
 
 namespace krv::scan {
 namespace {
@@ -122,16 +123,13 @@ struct Words {
   analyser::ErrorSlot errors;
   analyser::LineQueue queue{errors, [](analyser::CalcLine&) {}};
   analyser::Analysis stmt;
-  analyser::Analyser a{errors, queue, stmt};
+  analyser::BuildResult built;
+  analyser::Analyser a{errors, queue, stmt, built};
 
   const analyser::Analysis& of(const analyser::StmtLine& line, bool firstOnly) {
-    a.stmtLine = line;
-    a.analyseMark = true;
-    a.shortStart = line.get(1, 2) == "**";
-    a.firstTokenOnly = firstOnly;
-    a.isContinuation = false;
     errors.clear();
-    analyser::analyseStatement(a);
+    analyser::analyseStatement(
+        a, {.line = line, .shortStart = line.get(1, 2) == "**", .firstTokenOnly = firstOnly});
     return stmt;
   }
 };
@@ -175,17 +173,9 @@ long leastRecords(const std::string& bytes) {
 
 class ScanFuzz : public ::testing::Test {
  protected:
-  void SetUp() override {
-    dir_ = fs::temp_directory_path() / ("krv-scanfuzz-" + std::to_string(::getpid()));
-    fs::create_directories(dir_);
-    old_ = fs::current_path();
-    fs::current_path(dir_);
-  }
-  void TearDown() override {
-    fs::current_path(old_);
-    fs::remove_all(dir_);
-  }
-  fs::path dir_, old_;
+  // Destroyed in reverse: the old working directory comes back first.
+  testkit::ScratchDir scratch_;
+  testkit::InsideDir inside_{scratch_.path()};
 };
 
 std::string readFile(const char* name) {

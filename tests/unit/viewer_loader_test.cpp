@@ -5,31 +5,13 @@
 #include <fstream>
 #include <string>
 
+#include "tests/unit/scratch_dir.h"
 #include "viewer/loader.h"
 
 namespace krv::viewer {
 namespace {
 
 namespace fs = std::filesystem;
-
-// A scratch directory for the test's files, removed afterwards.
-class ScratchDir {
- public:
-  ScratchDir() {
-    path_ = fs::temp_directory_path() / ("krv-viewer-load-" + std::to_string(::getpid()));
-    fs::create_directories(path_);
-  }
-  ~ScratchDir() { fs::remove_all(path_); }
-  std::string file(const std::string& name, const std::string& bytes) const {
-    std::string p = (path_ / name).string();
-    std::ofstream(p, std::ios::binary) << bytes;
-    return p;
-  }
-  std::string path() const { return path_.string(); }
-
- private:
-  fs::path path_;
-};
 
 TEST(ViewerLoader, TextEndsBeforeTheLastCtrlZNearTheEnd) {
   struct Case {
@@ -63,7 +45,7 @@ TEST(ViewerLoader, StatusNameIsTheUpperCaseNameCutTo12) {
 }
 
 TEST(ViewerLoader, SizeLimitsAndFailures) {
-  ScratchDir dir;
+  testkit::ScratchDir dir;
   struct Case {
     const char* what;
     std::size_t size;        // bytes of the file
@@ -81,7 +63,7 @@ TEST(ViewerLoader, SizeLimitsAndFailures) {
   for (const Case& c : cases) {
     std::string bytes(c.size, 'x');
     for (std::size_t i = 0; i < c.size; i += 50) bytes[i] = '\n';
-    std::string name = dir.file("size.txt", bytes);
+    std::string name = dir.put("size.txt", bytes);
     TextFile f = makeTextFile(c.bufferSize);
     EXPECT_EQ(loadFile(f, name), c.result) << c.what;
     if (c.result == LoadResult::kLoaded) {
@@ -92,9 +74,10 @@ TEST(ViewerLoader, SizeLimitsAndFailures) {
   }
   TextFile f = makeTextFile();
   EXPECT_EQ(loadFile(f, ""), LoadResult::kNotFound);
-  EXPECT_EQ(loadFile(f, dir.path() + "/missing.txt"), LoadResult::kNotFound);
-  EXPECT_EQ(loadFile(f, dir.path()), LoadResult::kNotFound);  // a directory is no normal file
-  EXPECT_EQ(loadFile(f, dir.file("z.txt", "ab\r\n\x1a")), LoadResult::kLoaded);
+  EXPECT_EQ(loadFile(f, dir / "missing.txt"), LoadResult::kNotFound);
+  EXPECT_EQ(loadFile(f, dir.path().string()),
+            LoadResult::kNotFound);  // a directory is no normal file
+  EXPECT_EQ(loadFile(f, dir.put("z.txt", "ab\r\n\x1a")), LoadResult::kLoaded);
   EXPECT_EQ(f.text(), "ab\r\n");
 }
 

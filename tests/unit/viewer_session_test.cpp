@@ -7,6 +7,7 @@
 #include <string>
 
 #include "platform/video.h"
+#include "tests/unit/scratch_dir.h"
 #include "viewer/session.h"
 
 namespace krv::viewer {
@@ -71,22 +72,15 @@ class FakeConsole : public Console {
 
 class ViewerSession : public ::testing::Test {
  protected:
-  void SetUp() override {
-    dir_ = fs::temp_directory_path() / ("krv-viewer-session-" + std::to_string(::getpid()));
-    fs::create_directories(dir_);
-  }
-  void TearDown() override { fs::remove_all(dir_); }
   std::string file(const std::string& name, const std::string& bytes) {
-    std::string p = (dir_ / name).string();
-    std::ofstream(p, std::ios::binary) << bytes;
-    return p;
+    return scratch_.put(name, bytes);
   }
   static std::string lines(int count) {
     std::string s;
     for (int i = 1; i <= count; ++i) s += "line " + std::to_string(i) + "\r\n";
     return s;
   }
-  fs::path dir_;
+  testkit::ScratchDir scratch_;
 };
 
 const std::string kPrompt = "\r\n\r\nEnter filename: ";
@@ -121,14 +115,14 @@ TEST_F(ViewerSession, AMissingNameIsAskedFor) {
 
   FakeConsole notFound;
   notFound.lines = {file("b.txt", "b\r\n")};
-  EXPECT_EQ(runViewer(notFound, (dir_ / "nothere.txt").string()), 0);
+  EXPECT_EQ(runViewer(notFound, (scratch_.path() / "nothere.txt").string()), 0);
   EXPECT_EQ(notFound.printed.substr(0, kPrompt.size()), kPrompt);
   EXPECT_EQ(notFound.row(2).substr(0, 2), "b ");
 }
 
 TEST_F(ViewerSession, ATypedNameNotFoundOffersAnotherTry) {
   std::string good = file("good.txt", "good\r\n");
-  std::string bad = (dir_ / "bad.txt").string();
+  std::string bad = (scratch_.path() / "bad.txt").string();
   struct Case {
     const char* what;
     const char* answer;  // keys to the question, one per try
@@ -160,9 +154,9 @@ TEST_F(ViewerSession, NoInputAtAllEndsWithoutWaiting) {
 }
 
 TEST_F(ViewerSession, TypedNameHoldsAt64Characters) {
-  std::string name = dir_.string() + "/";
+  std::string name = scratch_.path().string() + "/";
   name += std::string(64 - name.size(), 'n');
-  file(name.substr(dir_.string().size() + 1), "fits\r\n");
+  file(name.substr(scratch_.path().string().size() + 1), "fits\r\n");
   FakeConsole c;
   c.lines = {name + "extra"};
   EXPECT_EQ(runViewer(c, ""), 0);
