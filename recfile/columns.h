@@ -50,8 +50,21 @@ constexpr bool isBlankChar(char c) {
 inline std::string_view trimBlanks(std::string_view text) {
   const char* p = text.data();
   std::size_t n = text.size();
+  // A text trimmed before (a line handed on to be written) ends at once.
+  if (n == 0 || p[n - 1] != ' ') return text;
 #if defined(__SSE2__)
   const __m128i blanks = _mm_set1_epi8(' ');
+  // A 256-column record holding a line of 80 ends in 176 blanks: they are
+  // passed 64 at a time, with one test for the four groups.
+  auto blank16 = [&](std::size_t at) {
+    return _mm_cmpeq_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p + at)), blanks);
+  };
+  while (n >= 64) {
+    __m128i all = _mm_and_si128(_mm_and_si128(blank16(n - 64), blank16(n - 48)),
+                                _mm_and_si128(blank16(n - 32), blank16(n - 16)));
+    if (_mm_movemask_epi8(all) != 0xFFFF) break;
+    n -= 64;
+  }
   while (n >= 16) {
     __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + n - 16));
     // Bit i is set when byte i is a blank; the last non-blank is the
@@ -71,6 +84,51 @@ inline std::string_view trimBlanks(std::string_view text) {
   }
   while (n > 0 && p[n - 1] == ' ') --n;
   return text.substr(0, n);
+}
+
+// The offset of the first `c` among the n bytes at p, or n. Lines are short
+// and the byte is mostly absent from them: sixteen are compared at a time,
+// in line, with no call to make.
+inline std::size_t findByte(const char* p, std::size_t n, char c) {
+  std::size_t i = 0;
+#if defined(__SSE2__)
+  const __m128i want = _mm_set1_epi8(c);
+  for (; i + 16 <= n; i += 16) {
+    auto hits = static_cast<unsigned>(_mm_movemask_epi8(
+        _mm_cmpeq_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i)), want)));
+    if (hits != 0) return i + static_cast<std::size_t>(std::countr_zero(hits));
+  }
+#endif
+  for (; i < n; ++i)
+    if (p[i] == c) return i;
+  return n;
+}
+
+// True when one of the n bytes at p is `c`. Most lines hold no tab and no
+// "&": a whole line is tested with one test for each 64 bytes, in line.
+inline bool containsByte(const char* p, std::size_t n, char c) {
+  std::size_t i = 0;
+#if defined(__SSE2__)
+  const __m128i want = _mm_set1_epi8(c);
+  auto hit16 = [&](std::size_t at) {
+    return _mm_cmpeq_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p + at)), want);
+  };
+  for (; i + 64 <= n; i += 64) {
+    __m128i any = _mm_or_si128(_mm_or_si128(hit16(i), hit16(i + 16)),
+                               _mm_or_si128(hit16(i + 32), hit16(i + 48)));
+    if (_mm_movemask_epi8(any) != 0) return true;
+  }
+  if (n >= 16) {
+    // What is left, in groups of 16, the last one ending at the end (it
+    // may look again at bytes already tested).
+    __m128i any = hit16(n - 16);
+    for (; i + 16 <= n; i += 16) any = _mm_or_si128(any, hit16(i));
+    return _mm_movemask_epi8(any) != 0;
+  }
+#endif
+  for (; i < n; ++i)
+    if (p[i] == c) return true;
+  return false;
 }
 
 // True when no character of the text lies above the blank. Eight are tested

@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <bit>
 #include <cerrno>
 #include <cstring>
 
@@ -44,15 +45,22 @@ bool sharingOrNetwork(int err) {
 }
 
 // The offset of the first CR directly followed by LF in b[0, n), or n.
+// Each byte and the one after it are compared sixteen at a time, so a lone
+// CR costs nothing extra and no call is made for a short line.
 std::size_t findLineEnd(const char* b, std::size_t n) {
   std::size_t i = 0;
-  while (i + 1 < n) {
-    const void* cr = std::memchr(b + i, '\r', n - 1 - i);
-    if (!cr) return n;
-    i = static_cast<std::size_t>(static_cast<const char*>(cr) - b);
-    if (b[i + 1] == '\n') return i;
-    ++i;
+#if defined(__SSE2__)
+  const __m128i cr = _mm_set1_epi8('\r'), lf = _mm_set1_epi8('\n');
+  for (; i + 17 <= n; i += 16) {
+    __m128i here = _mm_loadu_si128(reinterpret_cast<const __m128i*>(b + i));
+    __m128i next = _mm_loadu_si128(reinterpret_cast<const __m128i*>(b + i + 1));
+    auto ends = static_cast<unsigned>(
+        _mm_movemask_epi8(_mm_and_si128(_mm_cmpeq_epi8(here, cr), _mm_cmpeq_epi8(next, lf))));
+    if (ends != 0) return i + static_cast<std::size_t>(std::countr_zero(ends));
   }
+#endif
+  for (; i + 1 < n; ++i)
+    if (b[i] == '\r' && b[i + 1] == '\n') return i;
   return n;
 }
 

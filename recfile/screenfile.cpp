@@ -65,7 +65,18 @@ void ScreenFile::writeLine(std::string_view text) {
 
 void ScreenFile::writeProgress(std::string_view text) {
   if (!terminal_) {
-    append(screenText(text), true);
+    // A progress line for every record: while the buffer has room and no
+    // flush is due it is one copy and one store, as append would make it.
+    text = screenText(text);
+    if (used_ + text.size() + 1 < std::min(buffer_.size(), kFlushAt)) {
+      std::memcpy(buffer_.data() + used_, text.data(), text.size());
+      buffer_[used_ + text.size()] = '\r';
+      used_ += text.size() + 1;
+      onProgressLine_ = true;
+      progressShown_ = text.size();
+      return;
+    }
+    append(text, true);
     return;
   }
   auto now = std::chrono::steady_clock::now();

@@ -124,9 +124,9 @@ void emitOrdinary(ScanState& s) {
 
 void substitutePgmIdAndDate(char* line, int length, int from, const LineState& lines) {
   if (from > length) return;
-  char* amp = static_cast<char*>(
-      std::memchr(line + from - 1, '&', static_cast<std::size_t>(length - from + 1)));
-  if (amp == nullptr) return;
+  std::size_t rest = static_cast<std::size_t>(length - from + 1);
+  if (!containsByte(line + from - 1, rest, '&')) return;
+  char* amp = line + from - 1 + findByte(line + from - 1, rest, '&');
   if (amp + 6 > line + length) return;  // too near the end for a word of five after it
   std::string_view word(amp + 1, 5);
   if (word == "PGMID") {

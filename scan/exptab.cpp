@@ -8,7 +8,7 @@ namespace krv::scan {
 void EXPTAB(char* line, std::size_t n) {
   // The common case: no tab anywhere, so nothing moves. A tab is no blank,
   // so none found in the whole line means none before its last non-blank.
-  if (std::memchr(line, '\t', n) == nullptr) return;
+  if (!containsByte(line, n, '\t')) return;
   std::size_t last = n;  // one past the last non-blank character
   while (last > 0 && line[last - 1] == ' ') --last;
 

@@ -13,8 +13,11 @@ namespace krv::scan {
 // are not examined; text pushed beyond the last column is lost.
 void EXPTAB(char* line, std::size_t n);
 
+// Most lines hold no tab: the test of the whole line, of a size known
+// here, is made in line before any call.
 inline void EXPTAB(analyser::StmtLine& line) {
-  EXPTAB(line.data(), analyser::StmtLine::kSize);
+  if (containsByte(line.data(), analyser::StmtLine::kSize, '\t'))
+    EXPTAB(line.data(), analyser::StmtLine::kSize);
 }
 
 }  // namespace krv::scan

@@ -56,6 +56,27 @@ TEST(Columns, TrimmingDropsOnlyTrueBlanks) {
   }
 }
 
+// The byte searches test 16 or 64 bytes at a time: a byte must be found in
+// every place of a text of every length, and only there.
+TEST(ByteSearch, FindsTheFirstOccurrenceAtEveryPlace) {
+  for (std::size_t n = 0; n <= 140; ++n) {
+    std::string text(n, 'x');
+    EXPECT_FALSE(containsByte(text.data(), n, '\t')) << n;
+    EXPECT_EQ(findByte(text.data(), n, '\t'), n) << n;
+    for (std::size_t at = 0; at < n; ++at) {
+      std::string one = text;
+      one[at] = '\t';
+      if (at + 1 < n) one[n - 1] = '\t';  // a later one is not the first
+      EXPECT_TRUE(containsByte(one.data(), n, '\t')) << n << " " << at;
+      EXPECT_EQ(findByte(one.data(), n, '\t'), at) << n << " " << at;
+    }
+  }
+  // Only the n bytes given are searched.
+  const char* text = "abc&";
+  EXPECT_FALSE(containsByte(text, 3, '&'));
+  EXPECT_EQ(findByte(text, 3, '&'), 3u);
+}
+
 TEST(Columns, OutOfRangeAccessStopsTheProgram) {
   Columns<4> line;
   EXPECT_DEATH(line.at(5), "outside a 4-column record");

@@ -91,6 +91,21 @@ TEST_F(LineFileTest, RecordBoundaries) {
   EXPECT_EQ(console(), "");  // none of these halts
 }
 
+// The line end is looked for many bytes at a time: it must be found at
+// every offset, lone CRs and LFs before it (one straddling each group of
+// bytes compared) being data.
+TEST_F(LineFileTest, LineEndIsFoundAtEveryOffset) {
+  for (std::size_t len = 0; len <= 70; ++len) {
+    std::string line;
+    for (std::size_t i = 0; i < len; ++i) {
+      bool lf = i % 5 == 2 && (line.empty() || line.back() != '\r');
+      line += i % 7 == 3 ? '\r' : lf ? '\n' : 'a';
+    }
+    EXPECT_EQ(readAll(line + "\r\nB\r\n" + line + "\r\n"), (Lines{line, "B", line})) << len;
+  }
+  EXPECT_EQ(console(), "");
+}
+
 TEST_F(LineFileTest, UnendedLastLineHalts81AndIsNeverProcessed) {
   struct Row {
     std::string bytes;
