@@ -1,8 +1,10 @@
 #!/usr/bin/env bash
 # Runs two builds of krvscan and krvlogic on the large generated inputs and
 # compares every byte they write: RPGPGM.DAT, OUTPUT.DAT, the member library
-# and the console. A change that is meant to make the passes faster must
-# leave all of them the same.
+# and the console; and of krv FILE on each input, the output, the kept
+# intermediate, the report on standard error and the exit status. A change
+# that is meant to make the passes or krv faster must leave all of them the
+# same.
 #   bench/compare_outputs.sh OLD-BIN-DIR NEW-BIN-DIR [lines]
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -16,6 +18,28 @@ trap 'rm -rf "$work"' EXIT
 # run BIN-DIR DIR: krvscan then krvlogic in DIR, the console kept.
 run() {
   (cd "$2" && "$1/krvscan" </dev/null >SCAN.OUT && "$1/krvlogic" </dev/null >LOGIC.OUT)
+}
+
+# krvfile NAME: krv -k FILE of both builds on the SOURCE.DAT of $work/input
+# as PROG.krv, with the library each build's copyexs loaded in compare.
+krvfile() {
+  local name=$1 failed=0
+  for side in old new; do
+    local bin=$old
+    [ "$side" = new ] && bin=$new
+    [ -x "$bin/krv" ] || return 0
+    cp "$work/input/SOURCE.DAT" "$work/$side/PROG.krv"
+    (cd "$work/$side" && { "$bin/krv" -k -o PROG.out PROG.krv </dev/null >KRV.OUT 2>KRV.ERR || echo "exit $?" >>KRV.OUT; })
+  done
+  for f in PROG.out PROG.rpgpgm KRV.OUT KRV.ERR; do
+    if ! cmp -s "$work/old/$f" "$work/new/$f"; then
+      echo "$name: krv's $f differs"
+      failed=1
+    fi
+  done
+  [ $failed = 0 ] && echo "$name: krv FILE the same ($(wc -l <"$work/new/KRV.ERR") lines of report," \
+    "exit status $(sed -n 's/^exit //p' "$work/new/KRV.OUT" | grep . || echo 0))"
+  return $failed
 }
 
 # case NAME: SOURCE.DAT and COPYIN.DAT of $work/input are translated by both
@@ -39,6 +63,7 @@ compare() {
   done
   [ $failed = 0 ] && echo "$name: the same ($(wc -c <"$work/new/RPGPGM.DAT") bytes of RPGPGM.DAT," \
     "$(wc -c <"$work/new/OUTPUT.DAT") of OUTPUT.DAT)"
+  krvfile "$name" || failed=1
   return $failed
 }
 

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <charconv>
 #include <stdexcept>
 
 #include "driver/errortext.h"
@@ -141,13 +142,35 @@ void Diagnostics::append(const Diagnostics& other, const std::function<bool(std:
   }
 }
 
+std::size_t Diagnostics::size() const {
+  std::size_t n = ownSize();
+  for (const Diagnostics& p : parts_) n += p.ownSize();
+  return n;
+}
+
+void Diagnostics::adopt(Diagnostics&& later) {
+  errors += later.errors;
+  for (std::string& f : later.fails) fails.push_back(std::move(f));
+  later.fails.clear();
+  std::vector<Diagnostics> nested = std::move(later.parts_);
+  later.parts_.clear();
+  parts_.push_back(std::move(later));
+  for (Diagnostics& p : nested) parts_.push_back(std::move(p));
+}
+
 void Diagnostics::sortByLine() {
+  sortOwn();
+  for (Diagnostics& p : parts_) p.sortOwn();
+}
+
+void Diagnostics::sortOwn() {
+  sorted_ = true;
   // An error and the notes after it move together. The groups come in runs
   // already in line order (each pass's errors, each kind of the label
   // check's); a new run starts where a group's line is before the last one's.
   runs_.clear();
   long last = 0;
-  for (Reader r(*this, 0, size()); !r.done(); r.skip()) {
+  for (Reader r(*this, 0, ownSize()); !r.done(); r.skip()) {
     const Item& item = r.peek();
     if (item.number == 0 && r.index() != 0) continue;
     if (runs_.empty() || item.at.line < last) runs_.push_back(r.index());
@@ -158,11 +181,11 @@ void Diagnostics::sortByLine() {
     return;
   }
   constexpr std::size_t kMostRuns = 64;
-  if (runs_.size() <= kMostRuns) return;  // forEach merges them
+  if (runs_.size() <= kMostRuns) return;  // the report merges them
   // Errors in no useful order: sorted in memory.
   std::vector<Item> all;
-  all.reserve(size());
-  for (Reader r(*this, 0, size()); !r.done(); r.skip()) all.push_back(r.peek());
+  all.reserve(ownSize());
+  for (Reader r(*this, 0, ownSize()); !r.done(); r.skip()) all.push_back(r.peek());
   std::vector<std::size_t> starts;
   for (std::size_t i = 0; i < all.size(); ++i)
     if (all[i].number != 0 || i == 0) starts.push_back(i);
@@ -178,25 +201,71 @@ void Diagnostics::sortByLine() {
   runs_.clear();
 }
 
-void Diagnostics::forEach(const std::function<void(const Diagnostic&)>& visit) const {
-  if (runs_.empty()) {
-    for (Reader r(*this, 0, size()); !r.done(); r.skip()) visit(shown(r.peek()));
+// The runs of these and of every part after them, in order: each part
+// whole unless it was found to be in several runs.
+std::vector<Diagnostics::Run> Diagnostics::runs() const {
+  std::vector<Run> all;
+  auto add = [&all](const Diagnostics& p) {
+    if (p.runs_.empty()) {
+      if (p.ownSize() > 0) all.push_back({&p, 0, p.ownSize()});
+      return;
+    }
+    for (std::size_t k = 0; k < p.runs_.size(); ++k)
+      all.push_back({&p, p.runs_[k], k + 1 < p.runs_.size() ? p.runs_[k + 1] : p.ownSize()});
+  };
+  add(*this);
+  for (const Diagnostics& p : parts_) add(p);
+  return all;
+}
+
+template <typename Visit>
+void Diagnostics::visitItems(const Visit& visit) const {
+  std::vector<Run> all = runs();
+  std::vector<Reader> readers;
+  readers.reserve(all.size());
+  for (const Run& run : all) readers.emplace_back(*run.part, run.from, run.to);
+  if (!sorted_) {
+    for (std::size_t k = 0; k < readers.size(); ++k)
+      for (Reader& r = readers[k]; !r.done(); r.skip()) visit(*all[k].part, r.peek());
     return;
   }
   // Each run in line order; the group with the first line goes next, from
   // the earliest run when lines are equal, which keeps the order found.
-  std::vector<Reader> runs;
-  for (std::size_t k = 0; k < runs_.size(); ++k)
-    runs.emplace_back(*this, runs_[k], k + 1 < runs_.size() ? runs_[k + 1] : size());
   for (;;) {
-    Reader* next = nullptr;
-    for (Reader& r : runs)
-      if (!r.done() && (!next || r.peek().at.line < next->peek().at.line)) next = &r;
-    if (!next) return;
-    visit(shown(next->peek()));
-    for (next->skip(); !next->done() && next->peek().number == 0; next->skip())
-      visit(shown(next->peek()));
+    std::size_t next = readers.size();
+    for (std::size_t k = 0; k < readers.size(); ++k)
+      if (!readers[k].done() &&
+          (next == readers.size() || readers[k].peek().at.line < readers[next].peek().at.line))
+        next = k;
+    if (next == readers.size()) return;
+    Reader& r = readers[next];
+    const Diagnostics& part = *all[next].part;
+    visit(part, r.peek());
+    for (r.skip(); !r.done() && r.peek().number == 0; r.skip()) visit(part, r.peek());
   }
+}
+
+void Diagnostics::forEach(const std::function<void(const Diagnostic&)>& visit) const {
+  visitItems([&visit](const Diagnostics& part, const Item& item) { visit(part.shown(item)); });
+}
+
+void Diagnostics::appendLine(std::string& out, std::string_view file, const Item& item) const {
+  std::string_view kept = texts_[item.text];
+  if (item.number == 0)
+    appendDiagnostic(out, file, item.at.line, {}, 0, 0, kept);
+  else
+    appendDiagnostic(out, file, item.at.line, places_.memberOf(item.at), item.at.memberLine,
+                     item.number, errorText(item.number), kept);
+}
+
+void Diagnostics::format(std::string_view file, std::string& out,
+                         const std::function<void(std::string&)>& flush) const {
+  constexpr std::size_t kBlock = 1 << 20;
+  visitItems([&](const Diagnostics& part, const Item& item) {
+    part.appendLine(out, file, item);
+    out += '\n';
+    if (out.size() >= kBlock && flush) flush(out);
+  });
 }
 
 std::string lineSuffix(long line) {
@@ -206,43 +275,77 @@ std::string lineSuffix(long line) {
   return s;
 }
 
-std::string formatDiagnostic(const std::string& file, const Diagnostic& d) {
-  std::string where = file;
-  where += lineSuffix(d.at.line);
-  std::string line = where + ": ";
-  if (d.number == 0) return line + "note: " + d.text;
-  line += "error ";
-  line += std::to_string(d.number);
-  line += ": " + d.text;
-  if (!d.at.member.empty()) {
-    line += " (in member " + d.at.member + ", line ";
-    line += std::to_string(d.at.memberLine);
-    line += ", called from " + where + ")";
+namespace {
+
+void appendNumber(std::string& out, long n) {
+  char digits[24];
+  auto end = std::to_chars(digits, digits + sizeof digits, n).ptr;
+  out.append(digits, static_cast<std::size_t>(end - digits));
+}
+
+void appendPlace(std::string& out, std::string_view file, long line) {
+  out += file;
+  if (line > 0) {
+    out += ':';
+    appendNumber(out, line);
   }
+}
+
+}  // namespace
+
+void appendDiagnostic(std::string& out, std::string_view file, long line, std::string_view member,
+                      int memberLine, int number, std::string_view text, std::string_view detail) {
+  appendPlace(out, file, line);
+  if (number == 0) {
+    out += ": note: ";
+    out += text;
+    return;
+  }
+  out += ": error ";
+  appendNumber(out, number);
+  out += ": ";
+  out += text;
+  if (!detail.empty()) {
+    out += ": ";
+    out += detail;
+  }
+  if (!member.empty()) {
+    out += " (in member ";
+    out += member;
+    out += ", line ";
+    appendNumber(out, memberLine);
+    out += ", called from ";
+    appendPlace(out, file, line);
+    out += ')';
+  }
+}
+
+std::string formatDiagnostic(const std::string& file, const Diagnostic& d) {
+  std::string line;
+  appendDiagnostic(line, file, d.at.line, d.at.member, d.at.memberLine, d.number, d.text);
   return line;
 }
 
 std::string formatAll(const std::string& file, const Diagnostics& diags) {
   std::string out;
   for (const std::string& f : diags.fails) out += f + "\n";
-  diags.forEach([&](const Diagnostic& d) { out += formatDiagnostic(file, d) + "\n"; });
+  diags.format(file, out, {});
   return out;
 }
 
 void writeAll(std::FILE* out, const std::string& file, const Diagnostics& diags) {
-  // In blocks: standard error writes every call at once.
+  // In large blocks: standard error writes every call at once.
   std::string block;
-  auto put = [&](const std::string& line) {
-    block += line;
-    block += '\n';
-    if (block.size() >= (1 << 16)) {
-      std::fwrite(block.data(), 1, block.size(), out);
-      block.clear();
-    }
+  auto write = [out](std::string& b) {
+    std::fwrite(b.data(), 1, b.size(), out);
+    b.clear();
   };
-  for (const std::string& f : diags.fails) put(f);
-  diags.forEach([&](const Diagnostic& d) { put(formatDiagnostic(file, d)); });
-  std::fwrite(block.data(), 1, block.size(), out);
+  for (const std::string& f : diags.fails) {
+    block += f;
+    block += '\n';
+  }
+  diags.format(file, block, write);
+  write(block);
 }
 
 }  // namespace krv::driver

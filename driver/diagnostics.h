@@ -54,11 +54,15 @@ class Diagnostics {
 
   static constexpr std::size_t kInMemory = 4096;  // errors and notes kept before the file
 
-  std::size_t size() const { return spilled_ + items_.size(); }
+  std::size_t size() const;
 
   // The errors and notes of `other` after these; an error for which `drop`
   // (given its index in `other`) is true is left out with its notes.
   void append(const Diagnostics& other, const std::function<bool(std::size_t)>& drop = {});
+  // The same without copying: `later` is kept as it is, with its own file
+  // and texts, and read in its place when the report is made. Nothing is
+  // added to these after it.
+  void adopt(Diagnostics&& later);
 
   // Errors with their notes, ordered by the line they are reported at; the
   // order among one line's errors is the order they were found in. Nothing
@@ -67,6 +71,10 @@ class Diagnostics {
 
   // Each error and note, in line order once sorted.
   void forEach(const std::function<void(const Diagnostic&)>& visit) const;
+  // Each line of the report (see formatDiagnostic) appended to `out`, in the
+  // order forEach gives; `flush` is called whenever `out` holds a block.
+  void format(std::string_view file, std::string& out,
+              const std::function<void(std::string&)>& flush) const;
 
  private:
   struct Item {
@@ -82,19 +90,32 @@ class Diagnostics {
     void operator()(std::FILE* f) const { std::fclose(f); }
   };
   class Reader;
+  struct Run {
+    const Diagnostics* part;
+    std::size_t from, to;
+  };
 
   std::uint32_t intern(std::string_view text);  // its index in texts_
   void push(const Item& item);
   void add(const LineMap::Place& at, int number, std::string_view text);
   void spill();
   Diagnostic shown(const Item& item) const;
+  void appendLine(std::string& out, std::string_view file, const Item& item) const;
+  std::size_t ownSize() const { return spilled_ + items_.size(); }
+  void sortOwn();
+  std::vector<Run> runs() const;
+  // Each item, the part it belongs to beside it, in report order.
+  template <typename Visit>
+  void visitItems(const Visit& visit) const;
 
   std::vector<Item> items_;  // the newest, not yet in the file
   std::unique_ptr<std::FILE, CloseFile> file_;
-  std::size_t spilled_ = 0;        // items in the file, before those in items_
-  bool memoryOnly_ = false;        // the file could not be written: all stay in items_
-  std::vector<std::size_t> runs_;  // once sorted: where each run in line order starts
-  LineMap places_;                 // the member names of the places
+  std::size_t spilled_ = 0;         // items in the file, before those in items_
+  bool memoryOnly_ = false;         // the file could not be written: all stay in items_
+  std::vector<std::size_t> runs_;   // once sorted: where each run in line order starts
+  bool sorted_ = false;             // sortByLine has been called
+  std::vector<Diagnostics> parts_;  // adopted, in order, after the items here
+  LineMap places_;                  // the member names of the places
   std::vector<std::string> texts_;
   std::unordered_map<std::string, std::uint32_t, Hash, std::equal_to<>> textIds_;
 };
@@ -104,6 +125,11 @@ std::string lineSuffix(long line);
 
 // One line of the report, without its line end.
 std::string formatDiagnostic(const std::string& file, const Diagnostic& d);
+// The same line appended to `out`: `text` is the note, or the error's text
+// to which `detail` (when not empty) is added after a colon.
+void appendDiagnostic(std::string& out, std::string_view file, long line, std::string_view member,
+                      int memberLine, int number, std::string_view text,
+                      std::string_view detail = {});
 
 // Every line of the report, each ended by a line feed.
 std::string formatAll(const std::string& file, const Diagnostics& diags);

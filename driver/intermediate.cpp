@@ -1,5 +1,7 @@
 #include "driver/intermediate.h"
 
+#include "driver/recordcopy.h"
+
 namespace krv::driver {
 
 void MemoryIntermediate::write(std::string_view record, const Origin& origin) {
@@ -11,7 +13,8 @@ void MemoryIntermediate::write(std::string_view record, const Origin& origin) {
 bool MemoryIntermediate::read(recfile::Record& record, Origin& origin) {
   if (next_ >= ends_.size()) return false;
   std::size_t start = next_ == 0 ? 0 : ends_[next_ - 1];
-  record = recfile::Record(std::string_view(text_).substr(start, ends_[next_] - start));
+  record.set(1, recfile::Record::kSize,
+             std::string_view(text_).substr(start, ends_[next_] - start));
   origin = origins_.at(next_);
   ++next_;
   return true;
@@ -29,59 +32,25 @@ void RecordPipe::write(std::string_view record, const Origin& origin) {
 }
 
 void RecordPipe::handOver() {
-  std::unique_lock<std::mutex> hold(m_);
-  changed_.wait(hold, [this] { return cancelled_ || waiting_.size() < kBatchesWaiting; });
-  if (cancelled_) {
-    writing_.clear();
-    return;
-  }
-  waiting_.push_back(std::move(writing_));
-  if (!spare_.empty()) {
-    writing_ = std::move(spare_.back());
-    spare_.pop_back();
-  }
-  writing_.clear();
-  hold.unlock();
-  changed_.notify_all();
+  writing_.text.append(kRecordSlack, ' ');  // read past the last record, never used
+  queue_.put(writing_);
 }
 
 void RecordPipe::close() {
   if (!writing_.ends.empty()) handOver();
-  {
-    std::lock_guard<std::mutex> hold(m_);
-    closed_ = true;
-  }
-  changed_.notify_all();
+  queue_.close();
 }
 
 bool RecordPipe::read(recfile::Record& record, Origin& origin) {
-  if (next_ >= reading_.ends.size()) {
-    std::unique_lock<std::mutex> hold(m_);
-    changed_.wait(hold, [this] { return cancelled_ || closed_ || !waiting_.empty(); });
-    if (cancelled_ || waiting_.empty()) return false;
-    reading_.clear();
-    spare_.push_back(std::move(reading_));
-    reading_ = std::move(waiting_.front());
-    waiting_.pop_front();
+  while (next_ >= reading_.ends.size()) {
+    if (!queue_.take(reading_)) return false;
     next_ = 0;
-    hold.unlock();
-    changed_.notify_all();
   }
   std::size_t start = next_ == 0 ? 0 : reading_.ends[next_ - 1];
-  record =
-      recfile::Record(std::string_view(reading_.text).substr(start, reading_.ends[next_] - start));
+  putRecord(record, std::string_view(reading_.text).substr(start, reading_.ends[next_] - start));
   origin = reading_.origins[next_];
   ++next_;
   return true;
-}
-
-void RecordPipe::cancel() {
-  {
-    std::lock_guard<std::mutex> hold(m_);
-    cancelled_ = true;
-    waiting_.clear();
-  }
-  changed_.notify_all();
 }
 
 }  // namespace krv::driver

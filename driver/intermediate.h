@@ -6,15 +6,13 @@
 // memory, a file, or a stream between two threads.
 #pragma once
 
-#include <condition_variable>
 #include <cstddef>
 #include <cstdint>
-#include <deque>
-#include <mutex>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "driver/blockqueue.h"
 #include "driver/linemap.h"
 #include "driver/origin.h"
 #include "recfile/linefile.h"
@@ -43,10 +41,9 @@ class MemoryIntermediate : public Intermediate {
   std::size_t next_ = 0;
 };
 
-// Records handed from phase one on one thread to phase two on another.
-// Phase one fills a batch and hands it over when it is full; at most a few
-// batches wait, so phase one waits when phase two falls behind and memory
-// stays the same however long the program is.
+// Records handed from phase one on one thread to phase two on another, in
+// batches through a BlockQueue: memory stays the same however long the
+// program is.
 class RecordPipe : public Intermediate {
  public:
   static constexpr std::size_t kBatchRecords = 2048;
@@ -60,7 +57,7 @@ class RecordPipe : public Intermediate {
   bool read(recfile::Record& record, Origin& origin) override;
   // Phase two takes no more records: what is waiting and whatever phase one
   // still writes is dropped, so phase one never waits for it.
-  void cancel();
+  void cancel() { queue_.cancel(); }
 
  private:
   struct Batch {
@@ -73,17 +70,12 @@ class RecordPipe : public Intermediate {
       origins.clear();
     }
   };
+
   void handOver();
 
-  std::mutex m_;
-  std::condition_variable changed_;
-  std::deque<Batch> waiting_;  // full batches, oldest first
-  std::vector<Batch> spare_;   // read batches kept for their memory
-  bool closed_ = false;
-  bool cancelled_ = false;
-
-  Batch writing_;  // phase one's own
-  Batch reading_;  // phase two's own
+  BlockQueue<Batch> queue_{kBatchesWaiting};
+  alignas(kLineBytes) Batch writing_;  // phase one's own
+  alignas(kLineBytes) Batch reading_;  // phase two's own
   std::size_t next_ = 0;
 };
 

@@ -16,7 +16,6 @@
 #include <functional>
 #include <string>
 #include <string_view>
-#include <unordered_map>
 #include <vector>
 
 #include "driver/diagnostics.h"
@@ -39,13 +38,24 @@ class LabelCheck {
   // lines are data and not looked at. `at` is asked only for a line that
   // uses a label.
   void line(std::string_view text, const std::function<Origin()>& at);
+  void line(std::string_view text, const Origin& at);
   // The problems found, as errors: second definitions, then GOTOs, each in
   // the order of the lines.
   void report(Diagnostics& diags);
 
  private:
+  // A label's name (at most the ten characters of its field) packed into
+  // two words, so that finding it is a hash of two numbers and a compare.
+  struct Key {
+    std::uint64_t head = 0;  // its first eight characters, zero after its end
+    std::uint64_t tail = 0;  // the next two, and its length from the 17th bit
+    bool operator==(const Key&) const = default;
+    static Key of(std::string_view name);
+    std::string name() const;
+    std::size_t hash() const;
+  };
   struct Label {
-    std::string name;
+    Key key;
     int definitions = 0;
     LineMap::Place first;  // its first definition
     // Its name and its note as definedTwice_ keeps them, once needed.
@@ -56,17 +66,17 @@ class LabelCheck {
     std::uint32_t label;  // index in labels_
     LineMap::Place at;
   };
+  template <typename At>
+  void check(std::string_view text, const At& at);
   std::uint32_t labelOf(std::string_view name);
   void defineAgain(Label& l, const Origin& at);
   void spill();
   void reportGoto(const Use& g, Diagnostics& diags, std::vector<std::uint32_t>& kept) const;
 
   std::vector<Label> labels_;
-  struct Hash {
-    using is_transparent = void;
-    std::size_t operator()(std::string_view s) const { return std::hash<std::string_view>{}(s); }
-  };
-  std::unordered_map<std::string, std::uint32_t, Hash, std::equal_to<>> ids_;
+  // Open addressing over labels_: each slot 0 (free) or a label's index + 1;
+  // never more than half full.
+  std::vector<std::uint32_t> slots_;
   LineMap places_;            // member names of the places kept
   Diagnostics definedTwice_;  // second and later definitions, as errors
   std::vector<Use> gotos_;    // GOTOs not yet in the file

@@ -4,6 +4,7 @@
 
 #include <cstddef>
 #include <string>
+#include <string_view>
 #include <unordered_map>
 #include <vector>
 
@@ -27,6 +28,10 @@ class LineMap {
   // An origin as a Place of this map, and back, without keeping it in order.
   Place place(const Origin& at);
   Origin origin(const Place& p) const;
+  // The member's name of a Place of this map; empty outside members.
+  std::string_view memberOf(const Place& p) const {
+    return p.member < 0 ? std::string_view() : members_[static_cast<std::size_t>(p.member)];
+  }
 
  private:
   std::vector<Place> places_;

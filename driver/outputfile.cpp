@@ -80,16 +80,25 @@ void WholeFile::line(std::string_view text) {
   if (buffer_.size() >= kFlushAt) flush();
 }
 
+void WholeFile::lines(std::string_view bytes) {
+  flush();
+  writeOut(bytes);
+}
+
 void WholeFile::flush() {
+  writeOut(buffer_);
+  buffer_.clear();
+}
+
+void WholeFile::writeOut(std::string_view bytes) {
   std::size_t done = 0;
-  while (error_ == 0 && fd_ >= 0 && done < buffer_.size()) {
-    ssize_t n = ::write(fd_, buffer_.data() + done, buffer_.size() - done);
+  while (error_ == 0 && fd_ >= 0 && done < bytes.size()) {
+    ssize_t n = ::write(fd_, bytes.data() + done, bytes.size() - done);
     if (n < 0 && errno == EINTR) continue;
     if (n < 0) error_ = errno;
     if (n == 0) error_ = ENOSPC;
     if (n > 0) done += static_cast<std::size_t>(n);
   }
-  buffer_.clear();
 }
 
 std::string WholeFile::commit() {

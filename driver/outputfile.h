@@ -23,6 +23,8 @@ class WholeFile {
   std::string open(const std::string& path);
   // One line, its trailing blanks dropped.
   void line(std::string_view text);
+  // Lines already ended by CR LF, as one block of bytes.
+  void lines(std::string_view bytes);
   // The Ctrl-Z, then the rename over `path`; "" or the first failure, after
   // which the new file is gone and `path` is as it was.
   std::string commit();
@@ -31,6 +33,7 @@ class WholeFile {
 
  private:
   void flush();
+  void writeOut(std::string_view bytes);
 
   std::string path_;
   std::string temp_;

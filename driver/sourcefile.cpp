@@ -8,6 +8,8 @@
 #include <cerrno>
 #include <cstring>
 
+#include "driver/recordcopy.h"
+
 namespace krv::driver {
 
 namespace {
@@ -150,7 +152,11 @@ bool SourceFile::next(recfile::Record& record) {
       if (badLine(pos_, stop)) return false;
       std::size_t length = stop - pos_;
       if (length > 0 && buf_[stop - 1] == '\r') --length;
-      record = recfile::Record(std::string_view(buf_).substr(pos_, length));
+      std::string_view line = std::string_view(buf_).substr(pos_, length);
+      if (buf_.size() - pos_ - length >= kRecordSlack)
+        putRecord(record, line);
+      else
+        record.set(1, recfile::Record::kSize, line);
       pos_ = lf ? stop + 1 : stop;
       return true;
     }

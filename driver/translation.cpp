@@ -10,6 +10,7 @@
 #include "driver/labelcheck.h"
 #include "driver/library.h"
 #include "driver/outputfile.h"
+#include "driver/outputstage.h"
 #include "driver/sourcefile.h"
 #include "platform/stopsignal.h"
 #include "recfile/haltprompt.h"
@@ -42,7 +43,8 @@ void Translation::watchScan(scan::ScanState& s) {
   };
 }
 
-void Translation::watchLogic(logic::LogicPass& p, std::function<Origin()> current) {
+void Translation::watchLogic(logic::LogicPass& p, std::function<Origin()> current,
+                             bool checkLabels) {
   p.errorObserver = [this, current](int number) {
     Origin at = current();
     // A statement in which phase one's analysis found an error still goes to
@@ -54,6 +56,7 @@ void Translation::watchLogic(logic::LogicPass& p, std::function<Origin()> curren
     blocks_.addNotes(number, diags);
   };
   p.recordDone = [this, &p, current] { blocks_.recordDone(p, current); };
+  if (!checkLabels) return;
   p.output = [this, current, inner = std::move(p.output)](std::string_view line) {
     labels_.line(line, current);
     if (inner) inner(line);
@@ -173,9 +176,12 @@ FileResult translateFile(const FileJob& job) {
   if (std::string reason = output.open(job.output); !reason.empty())
     return failAfterSource(job.output, reason);
 
-  // Phase one on a thread of its own, phase two on this one; the records
-  // pass between them in memory.
+  // Phase one on a thread of its own, phase two on this one, and the output
+  // and its label check on a third; the records and the lines pass between
+  // them in memory.
   RecordPipe pipe;
+  Origin current;
+  OutputStage written(output, t.labels(), current);
   scan::ScanState scan(
       scanConsole,
       [&](const recfile::Record& r) {
@@ -193,9 +199,9 @@ FileResult translateFile(const FileJob& job) {
       [&](std::string_view record, bool) { members.write(record); });
   t.watchScan(scan);
 
-  Origin current;
-  logic::LogicPass logic(logicConsole, [&output](std::string_view line) { output.line(line); });
-  t.watchLogic(logic, [&current] { return current; });
+  logic::LogicPass logic(logicConsole, [&written](std::string_view line) { written.line(line); });
+  t.watchLogic(
+      logic, [&current] { return current; }, false);
   {
     PhaseOne phaseOne(pipe, [&] {
       try {
@@ -206,13 +212,17 @@ FileResult translateFile(const FileJob& job) {
       members.close();
     });
     try {
-      logic::runRecords(logic, [&](recfile::Record& r) { return pipe.read(r, current); });
+      logic::runRecords(logic, [&](recfile::Record& r) {
+        written.record();
+        return pipe.read(r, current);
+      });
     } catch (const recfile::EndRun&) {
     }
     // Phase one goes on to its end even when phase two stopped early, so
     // that every error it finds is still said.
     phaseOne.finish();
   }
+  written.finish();
   if (sourceFailed()) return refused();
   if (!libraryFailure.empty()) {
     // As when phase one ends at the failure: its errors so far, and no

@@ -30,8 +30,11 @@ class Translation {
   // Phase one's errors, kept apart until both passes are done.
   void watchScan(scan::ScanState& s);
   // Phase two's errors and labels: `current` is where the record being
-  // handled came from. The lines still go on to the pass's own sink.
-  void watchLogic(logic::LogicPass& p, std::function<Origin()> current);
+  // handled came from. The lines still go on to the pass's own sink. With
+  // `checkLabels` false the lines are not looked at here: the caller hands
+  // them to labels() itself.
+  void watchLogic(logic::LogicPass& p, std::function<Origin()> current, bool checkLabels = true);
+  LabelCheck& labels() { return labels_; }
   // Phase one's errors put before phase two's, without the analyser errors
   // phase two found again; for a run in which phase two did not run.
   void mergePasses();

@@ -37,7 +37,6 @@ void writeProgress(LogicPass& p) {
 
 // Family, verb code and label prefix of a new statement.
 void classify(LogicPass& p) {
-  analyser::Analyser& a = p.analyser;
   analyser::Analysis& st = p.stmt;
   DriverState& d = p.driver;
   d.family = kNone;
@@ -56,7 +55,6 @@ void classify(LogicPass& p) {
   } else {
     p.errors.record(14);
   }
-  a.verbCode = d.verbCode;
 }
 
 // A structured-statement record; false when the record's processing ends
@@ -113,7 +111,7 @@ bool statementRecord(LogicPass& p) {
 // end-of-file indicator.
 void completeRead(const LogicPass& p, analyser::CalcLine& line) {
   if (line.get(analyser::calc::kOperation) == "READ " && line.isBlank(analyser::calc::kResulting))
-    line.set(analyser::calc::kEqual, p.analyser.workIndicator.text());
+    line.set(analyser::calc::kEqual, p.blocks.workIndicator.text());
 }
 
 }  // namespace
@@ -143,7 +141,6 @@ void LogicPass::emitLine(LogicPass& p, analyser::CalcLine& line) {
 
 LogicPass::LogicPass(recfile::ScreenFile& s, OutputSink out) : screen(s), output(std::move(out)) {
   blocks.labelTable[1] = Label("#SR");
-  analyser.workIndicator = Columns<2>("L9");
   analyser.quoteChar = '\'';
   queue.queueCapacity = analyser::LineQueue::kSize;
 }

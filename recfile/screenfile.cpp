@@ -55,6 +55,7 @@ void ScreenFile::append(std::string_view text, bool progress) {
 }
 
 void ScreenFile::writeLine(std::string_view text) {
+  if (fd_ < 0) return;
   if (!heldProgress_.empty()) {
     append(heldProgress_, true);
     heldProgress_.clear();
@@ -64,6 +65,7 @@ void ScreenFile::writeLine(std::string_view text) {
 }
 
 void ScreenFile::writeProgress(std::string_view text) {
+  if (fd_ < 0) return;
   if (!terminal_) {
     // A progress line for every record: while the buffer has room and no
     // flush is due it is one copy and one store, as append would make it.
@@ -91,6 +93,7 @@ void ScreenFile::writeProgress(std::string_view text) {
 }
 
 void ScreenFile::writeRaw(std::string_view bytes) {
+  if (fd_ < 0) return;
   if (!heldProgress_.empty()) {
     append(heldProgress_, true);
     heldProgress_.clear();

@@ -21,7 +21,8 @@ class ScreenFile {
  public:
   static constexpr std::size_t kLineLength = 79;
 
-  // Writes to the given descriptor (standard output by default).
+  // Writes to the given descriptor (standard output by default); with -1,
+  // a console nobody sees: everything written to it is dropped at once.
   explicit ScreenFile(int fd = 1);
   ~ScreenFile();
   ScreenFile(const ScreenFile&) = delete;

@@ -278,6 +278,37 @@ TEST(DriverLabels, EveryGotoNamesALabelDefinedOnce) {
   EXPECT_EQ(d.errors, 4);
 }
 
+// Names are told apart by every one of their ten characters and by their
+// length; a program with thousands of labels finds each of them again.
+TEST(DriverLabels, EveryCharacterOfANameCounts) {
+  std::vector<std::string> lines = {
+      calc("ABCDEFGHIJ", "TAG", ""),   // 1
+      calc("A", "TAG", ""),            // 2
+      calc("", "GOTO", "ABCDEFGHIK"),  // 3: differs in the tenth
+      calc("", "GOTO", "AB"),          // 4: longer than A
+      calc("", "GOTO", "A"),           // 5
+      calc("", "GOTO", "ABCDEFGHIJ"),  // 6
+  };
+  for (int i = 1; i <= 3000; ++i) {
+    std::string name = "#D" + std::to_string(1000 + i);
+    lines.push_back(calc("", "GOTO", name));
+    lines.push_back(calc(name, "TAG", ""));
+  }
+  lines.push_back(calc("#D2500", "ENDSR", ""));  // 6007: its second definition
+  LabelCheck check;
+  for (std::size_t i = 0; i < lines.size(); ++i)
+    check.line(lines[i], [i] { return Origin{static_cast<long>(i + 1), "", 0}; });
+  Diagnostics d;
+  check.report(d);
+  d.sortByLine();
+  EXPECT_EQ(formatAll("P", d),
+            "P:3: error 301: GOTO to a label that no TAG or ENDSR defines: ABCDEFGHIK\n"
+            "P:4: error 301: GOTO to a label that no TAG or ENDSR defines: AB\n"
+            "P:3005: error 303: GOTO to a label that is defined more than once: #D2500\n"
+            "P:6007: error 302: label defined more than once: #D2500\n"
+            "P:3006: note: #D2500 is first defined here\n");
+}
+
 // More GOTOs than are kept in memory: those that wait in the temporary
 // file are checked as those still in memory, in the order of the lines.
 TEST(DriverLabels, ManyGotosAreAllChecked) {
@@ -377,6 +408,34 @@ TEST(DriverDiagnostics, ManyErrorsComeOutInLineOrder) {
   Diagnostics merged;
   merged.append(twoRuns, [](std::size_t i) { return i % 3 == 0; });
   EXPECT_EQ(merged.size(), twoRuns.size() - static_cast<std::size_t>(n / 2 / 3 + 2 * (n / 3)));
+}
+
+// Errors kept apart and adopted whole come out after the ones before them
+// as they are, and in line order once sorted, the earlier store first on
+// a line both have.
+TEST(DriverDiagnostics, AdoptedErrorsAreMergedInLineOrder) {
+  Diagnostics first, second, third;
+  first.error({5, "", 0}, 301);
+  first.error({9, "", 0}, 301);
+  second.error({5, "PAYCALC", 2}, 302);
+  second.note({1, "", 0}, "opened here");
+  second.error({7, "", 0}, 302);
+  third.error({2, "", 0}, 303, "X");
+  first.adopt(std::move(second));
+  first.adopt(std::move(third));
+  EXPECT_EQ(first.errors, 5);
+  EXPECT_EQ(first.size(), 6u);
+  std::string e301 = ": error 301: " + std::string(errorText(301)) + "\n";
+  std::string e302 = ": error 302: " + std::string(errorText(302));
+  std::string e303 = ": error 303: " + std::string(errorText(303)) + ": X\n";
+  std::string inMember = " (in member PAYCALC, line 2, called from P:5)\n";
+  EXPECT_EQ(formatAll("P", first), "P:5" + e301 + "P:9" + e301 + "P:5" + e302 + inMember +
+                                       "P:1: note: opened here\n" + "P:7" + e302 + "\n" + "P:2" +
+                                       e303);
+  first.sortByLine();
+  EXPECT_EQ(formatAll("P", first), "P:2" + e303 + "P:5" + e301 + "P:5" + e302 + inMember +
+                                       "P:1: note: opened here\n" + "P:7" + e302 + "\n" + "P:9" +
+                                       e301);
 }
 
 TEST(DriverDiagnostics, EveryErrorNumberHasAText) {

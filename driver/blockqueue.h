@@ -1,0 +1,93 @@
+// Blocks handed from one thread to another in order, for the stages of a
+// translation that run side by side (phase one, phase two, the writer of
+// the output). The producer fills a block of its own and hands it over
+// whole; at most a few full blocks wait, so the producer waits when the
+// consumer falls behind and memory stays the same however long the
+// program is. Blocks that were read come back to the producer as spares,
+// with the memory they hold, so that a long run allocates nothing new.
+//
+// A Block is any movable type with clear(). The queue keeps a cache line
+// of its own, so the two threads that take turns at its lock do not also
+// fight over the memory beside it; each side's own block goes on a line of
+// its own too (kLineBytes).
+#pragma once
+
+#include <condition_variable>
+#include <cstddef>
+#include <deque>
+#include <mutex>
+#include <utility>
+#include <vector>
+
+namespace krv::driver {
+
+constexpr std::size_t kLineBytes = 64;
+
+template <typename Block>
+class alignas(kLineBytes) BlockQueue {
+ public:
+  explicit BlockQueue(std::size_t mostWaiting) : mostWaiting_(mostWaiting) {}
+
+  // The producer's side: `block` is handed over and replaced by an empty
+  // one. Once the consumer has cancelled, the block is dropped instead.
+  void put(Block& block) {
+    std::unique_lock<std::mutex> hold(m_);
+    changed_.wait(hold, [this] { return cancelled_ || waiting_.size() < mostWaiting_; });
+    if (cancelled_) {
+      block.clear();
+      return;
+    }
+    waiting_.push_back(std::move(block));
+    block = Block();
+    if (!spare_.empty()) {
+      block = std::move(spare_.back());
+      spare_.pop_back();
+    }
+    hold.unlock();
+    changed_.notify_all();
+    block.clear();
+  }
+  // No more blocks: the consumer sees the end after the last one.
+  void close() {
+    {
+      std::lock_guard<std::mutex> hold(m_);
+      closed_ = true;
+    }
+    changed_.notify_all();
+  }
+
+  // The consumer's side: `block`, read, is given back and replaced by the
+  // next full one; false at the end (or once cancelled).
+  bool take(Block& block) {
+    std::unique_lock<std::mutex> hold(m_);
+    changed_.wait(hold, [this] { return cancelled_ || closed_ || !waiting_.empty(); });
+    if (cancelled_ || waiting_.empty()) return false;
+    spare_.push_back(std::move(block));
+    block = std::move(waiting_.front());
+    waiting_.pop_front();
+    hold.unlock();
+    changed_.notify_all();
+    return true;
+  }
+  // The consumer takes no more: what waits and whatever the producer still
+  // hands over is dropped, so the producer never waits for it.
+  void cancel() {
+    {
+      std::lock_guard<std::mutex> hold(m_);
+      cancelled_ = true;
+      waiting_.clear();
+    }
+    changed_.notify_all();
+  }
+
+ private:
+  std::mutex m_;
+  std::condition_variable changed_;
+  std::size_t mostWaiting_;
+  std::deque<Block> waiting_;  // full blocks, oldest first
+  std::vector<Block> spare_;   // blocks read, kept for their memory
+  bool closed_ = false;
+  bool cancelled_ = false;
+};
+
+}  // namespace krv::driver

@@ -1,0 +1,67 @@
+// The last stage of a file-mode translation: the lines phase two writes are
+// handed over in blocks to a thread of their own, which writes them to the
+// output file and runs the label check over them, so that phase two's
+// thread does nothing but the pass.
+#pragma once
+
+#include <cstdint>
+#include <exception>
+#include <string>
+#include <string_view>
+#include <thread>
+#include <vector>
+
+#include "driver/blockqueue.h"
+#include "driver/labelcheck.h"
+#include "driver/origin.h"
+#include "driver/outputfile.h"
+
+namespace krv::driver {
+
+class OutputStage {
+ public:
+  static constexpr std::size_t kBlockBytes = 1 << 16;
+  static constexpr std::size_t kBlocksWaiting = 4;
+
+  // The stage's thread starts here; `output` and `labels` are its own until
+  // finish(). `current` is where the record phase two handles came from.
+  OutputStage(WholeFile& output, LabelCheck& labels, const Origin& current);
+  OutputStage(const OutputStage&) = delete;
+  OutputStage& operator=(const OutputStage&) = delete;
+  ~OutputStage();  // as finish(), a failure dropped
+
+  // Phase two's side: a record read (`current` has changed), and each line
+  // it writes.
+  void record() { fresh_ = true; }
+  void line(std::string_view text);
+  // The last lines handed over, and the thread's end waited for; a failure
+  // it met is thrown here.
+  void finish();
+
+ private:
+  struct Block {
+    std::string text;                    // the lines, each ended by CR LF
+    std::vector<std::uint32_t> ends;     // where each line ends in text, before its CR LF
+    std::vector<std::uint32_t> sources;  // each line's index in origins
+    std::vector<Origin> origins;         // the records the lines came from
+    void clear() {
+      text.clear();
+      ends.clear();
+      sources.clear();
+      origins.clear();
+    }
+  };
+  void handOver();
+  void run();
+
+  WholeFile& output_;
+  LabelCheck& labels_;
+  BlockQueue<Block> queue_{kBlocksWaiting};
+  alignas(kLineBytes) Block filling_;  // phase two's own
+  const Origin& current_;              // where the record phase two handles came from
+  bool fresh_ = true;                  // current_ is not yet in filling_
+  alignas(kLineBytes) std::thread thread_;
+  std::exception_ptr fault_;
+};
+
+}  // namespace krv::driver

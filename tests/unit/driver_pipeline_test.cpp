@@ -1,0 +1,179 @@
+// The stages of krv FILE and what passes between them: blocks handed from
+// thread to thread, the intermediate records from phase one to phase two,
+// and phase two's lines to the writer of the output and its label check.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "driver/blockqueue.h"
+#include "driver/diagnostics.h"
+#include "driver/intermediate.h"
+#include "driver/labelcheck.h"
+#include "driver/outputfile.h"
+#include "driver/outputstage.h"
+#include "driver/recordcopy.h"
+
+namespace krv::driver {
+namespace {
+
+struct Numbers {
+  std::vector<int> n;
+  void clear() { n.clear(); }
+};
+
+// Blocks come out in the order they went in, each whole, however the two
+// threads take turns; a consumer that stops early never leaves the
+// producer waiting.
+TEST(DriverPipeline, BlocksArriveInOrderAndACancelFreesTheProducer) {
+  BlockQueue<Numbers> q(2);
+  std::thread producer([&q] {
+    Numbers b;
+    for (int i = 0; i < 500; ++i) {
+      for (int k = 0; k < 10; ++k) b.n.push_back(i * 10 + k);
+      q.put(b);
+      EXPECT_TRUE(b.n.empty());
+    }
+    q.close();
+  });
+  Numbers got;
+  int next = 0;
+  while (q.take(got))
+    for (int v : got.n) EXPECT_EQ(v, next++);
+  producer.join();
+  EXPECT_EQ(next, 5000);
+
+  BlockQueue<Numbers> stopped(1);
+  std::thread blocked([&stopped] {
+    Numbers b;
+    for (int i = 0; i < 100; ++i) {
+      b.n.push_back(i);
+      stopped.put(b);
+    }
+    stopped.close();
+  });
+  ASSERT_TRUE(stopped.take(got));
+  EXPECT_EQ(got.n, std::vector<int>{0});
+  stopped.cancel();
+  blocked.join();  // would hang if a put still waited for room
+  EXPECT_FALSE(stopped.take(got));
+}
+
+// A record is its text blank-padded to the record length, whatever the
+// length and wherever the text lies.
+TEST(DriverPipeline, RecordsAreFilledWithBlanks) {
+  std::string bytes(2 * recfile::Record::kSize + kRecordSlack, 'x');
+  for (std::size_t i = 0; i < bytes.size(); ++i) bytes[i] = static_cast<char>('A' + i % 26);
+  for (std::size_t from : {0, 1, 7, 15}) {
+    for (std::size_t n = 0; n <= static_cast<std::size_t>(recfile::Record::kSize); ++n) {
+      recfile::Record r;
+      r.put(1, '?');
+      putRecord(r, std::string_view(bytes).substr(from, n));
+      EXPECT_EQ(r, recfile::Record(std::string_view(bytes).substr(from, n))) << from << " " << n;
+    }
+  }
+}
+
+// Through the pipe on two threads, records of every length and their
+// origins come back as they were written, across many batches.
+TEST(DriverPipeline, RecordsCrossThePipeAsWritten) {
+  const std::size_t count = 3 * RecordPipe::kBatchRecords + 5;
+  auto textOf = [](std::size_t i) {
+    std::string t(i % static_cast<std::size_t>(recfile::Record::kSize + 1), ' ');
+    if (!t.empty()) t.back() = static_cast<char>('a' + i % 26);
+    if (t.size() > 1) t[0] = 'C';
+    return t;
+  };
+  auto originOf = [](std::size_t i) {
+    return i % 3 ? Origin{static_cast<long>(i), "", 0}
+                 : Origin{static_cast<long>(i), "MEMBER" + std::to_string(i % 7), 2};
+  };
+  RecordPipe pipe;
+  std::thread phaseOne([&] {
+    for (std::size_t i = 0; i < count; ++i)
+      pipe.write(recfile::Record(textOf(i)).text(), originOf(i));
+    pipe.close();
+  });
+  recfile::Record r;
+  Origin at;
+  std::size_t i = 0;
+  for (; pipe.read(r, at); ++i) {
+    ASSERT_EQ(r, recfile::Record(textOf(i))) << i;
+    Origin want = originOf(i);
+    EXPECT_EQ(at.line, want.line) << i;
+    EXPECT_EQ(at.member, want.member) << i;
+    EXPECT_EQ(at.memberLine, want.memberLine) << i;
+  }
+  phaseOne.join();
+  EXPECT_EQ(i, count);
+}
+
+std::string calcLine(std::string_view factor1, std::string_view op, std::string_view factor2) {
+  std::string l(74, ' ');
+  l.replace(0, 4, "0001");
+  l[5] = 'C';
+  l.replace(17, factor1.size(), factor1);
+  l.replace(27, op.size(), op);
+  l.replace(32, factor2.size(), factor2);
+  return l;
+}
+
+// The writer's thread writes every line as phase two handed it over, and
+// checks each label at the origin of the record it came from, also for a
+// record whose lines fall into two blocks.
+TEST(DriverPipeline, TheOutputStageWritesAndChecksEachLineAtItsOrigin) {
+  std::string path = (std::filesystem::temp_directory_path() /
+                      ("krv-stage-" + std::to_string(::getpid()) + ".out"))
+                         .string();
+  WholeFile out;
+  ASSERT_EQ(out.open(path), "");
+  LabelCheck labels;
+  Origin current;
+  std::string expected;
+  {
+    OutputStage stage(out, labels, current);
+    auto put = [&](const std::string& line) {
+      stage.line(line);
+      expected += std::string(trimBlanks(line)) + "\r\n";
+    };
+    // Records of 40 lines each: a block holds a few dozen of them, so
+    // many records straddle two blocks; the last line of each is a GOTO.
+    const long records = 4 * static_cast<long>(OutputStage::kBlockBytes) / (40 * 40);
+    for (long rec = 1; rec <= records; ++rec) {
+      current = rec % 5 ? Origin{rec, "", 0} : Origin{rec, "PAYCALC", static_cast<int>(rec)};
+      stage.record();
+      for (int k = 1; k < 40; ++k) put("0001 C* line " + std::to_string(k) + " of a record");
+      put(calcLine("", "GOTO", rec == records ? "LOST" : "HERE"));
+    }
+    current = Origin{records + 1, "", 0};
+    stage.record();
+    put(calcLine("HERE", "TAG", ""));
+    stage.finish();
+  }
+  ASSERT_EQ(out.commit(), "");
+  std::ifstream in(path, std::ios::binary);
+  std::stringstream bytes;
+  bytes << in.rdbuf();
+  std::filesystem::remove(path);
+  EXPECT_EQ(bytes.str(), expected + "\x1a");
+
+  Diagnostics d;
+  labels.report(d);
+  d.sortByLine();
+  const long last = 4 * static_cast<long>(OutputStage::kBlockBytes) / (40 * 40);
+  std::string where = last % 5 ? ""
+                               : " (in member PAYCALC, line " + std::to_string(last) +
+                                     ", called from P:" + std::to_string(last) + ")";
+  EXPECT_EQ(formatAll("P", d), "P:" + std::to_string(last) +
+                                   ": error 301: GOTO to a label that no TAG or ENDSR defines: "
+                                   "LOST" +
+                                   where + "\n");
+}
+
+}  // namespace
+}  // namespace krv::driver
