@@ -1,17 +1,20 @@
-// The statement analyser: its settings (Analyser), what it finds in a
-// statement (Analysis) and what the operation line builder leaves
-// (BuildResult), both values the pass owns and the analyser fills, and the
-// routines that use them. A pass hands analyseStatement the statement record
-// and what it knows of it (a StatementInput), reads the tokens, keyword
-// positions and verb classification from its own Analysis, hands
-// buildOperationLine the operation's first slot, and reads the line built,
-// the attributes and the conditioning texts from its own BuildResult; the
-// generated calculation lines are queued in its LineQueue.
+// The statement analyser: what it finds in a statement (Analysis) and what
+// the operation line builder leaves (BuildResult), both values the pass
+// owns and the analyser fills; the analyser itself (Analyser), which only
+// refers to them; and the routines that use them. A pass hands
+// analyseStatement the statement record and what it knows of it (a
+// StatementInput) and reads the tokens, keyword positions and verb
+// classification from its own Analysis; it hands buildOperationLine the
+// operation's first slot, the verb code and the work indicator (an
+// OperationInput) and reads the line built, the attributes and the
+// conditioning texts from its own BuildResult. The generated calculation
+// lines are queued in its LineQueue.
 #pragma once
 
 #include <array>
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 #include "analyser/calcline.h"
 #include "analyser/errorslot.h"
@@ -105,6 +108,14 @@ struct Analysis {
   [[noreturn]] static void slotFault(int n);
 };
 
+// What the caller knows of the operation to build, handed to
+// buildOperationLine as one value.
+struct OperationInput {
+  int opStart = 1;                 // slot of the operation's first token
+  Columns<2> verbCode{};           // code of the current block verb; blank for other statements
+  Columns<2> workIndicator{"L9"};  // the indicator used when the statement names none
+};
+
 // The bits of condFlags.
 namespace condflag {
 constexpr std::uint8_t kAndFollows = 0x80;    // an AND follows in this statement
@@ -130,8 +141,8 @@ struct BuildResult {
   bool indicatorPlaced = false;  // an indicator went into column 54, 56 or 58; caller clears
 };
 
-// The analyser: its settings, and where it records errors, queues lines and
-// leaves its results. The passes own the error slot, the queue, the
+// The analyser: its one setting, and where it records errors, queues lines
+// and leaves its results. The passes own the error slot, the queue, the
 // Analysis and the BuildResult; the analyser only refers to them.
 struct Analyser {
   static constexpr int kSlots = Analysis::kSlots;
@@ -139,12 +150,11 @@ struct Analyser {
   Analyser(ErrorSlot& errorSlot, LineQueue& lineQueue, Analysis& results, BuildResult& built)
       : errors(errorSlot), queue(lineQueue), out(results), build(built) {}
   // An analyser of its own for a nested analysis or a made-up operation:
-  // the settings of `other`, its error slot, line queue and build results,
-  // and its analysis in `results`, so that other's analysis stays as it is.
+  // the quote character of `other`, its error slot, line queue and build
+  // results, and its analysis in `results`, so that other's analysis stays
+  // as it is.
   Analyser(const Analyser& other, Analysis& results)
       : quoteChar(other.quoteChar),
-        verbCode(other.verbCode),
-        workIndicator(other.workIndicator),
         errors(other.errors),
         queue(other.queue),
         out(results),
@@ -152,12 +162,7 @@ struct Analyser {
   Analyser(const Analyser&) = delete;
   Analyser& operator=(const Analyser&) = delete;
 
-  // Settings: the pass sets the quote character and the work indicator at
-  // start (a LEVEL statement may change the work indicator), and the verb
-  // code with each new statement.
-  char quoteChar = '\'';           // opens and closes a literal
-  Columns<2> verbCode;             // code of the current block verb; blank for other statements
-  Columns<2> workIndicator{"L9"};  // the indicator used when the statement names none
+  char quoteChar = '\'';  // opens and closes a literal; the pass sets it at start
 
   ErrorSlot& errors;   // first error of the line; the pass clears it per line
   LineQueue& queue;    // where the builder queues its lines
@@ -181,21 +186,21 @@ inline bool hasStatementMark(const StmtLine& line) {
 void analyseStatement(Analyser& a, const StatementInput& in);
 
 // Places the indicator of the condition keyword at posCond into columns 54-59
-// of calcLine for an operation of the given condition kind, and sets
-// trueCondText, falseCondText and condFlags (all in the BuildResult);
-// records 07, 08, 09.
-void setConditionIndicators(Analyser& a, int kind);
+// of calcLine for an operation of the given condition kind (with the work
+// indicator and verb code of `in`), and sets trueCondText, falseCondText and
+// condFlags (all in the BuildResult); records 07, 08, 09.
+void setConditionIndicators(Analyser& a, const OperationInput& in, int kind);
 
 // A block statement whose words are no operation: a relation (A EQ B) or a
 // SELECT ... TO ... becomes a COMP. Sets opStart to the COMP's first slot,
 // rewrites the tokens and opAttributes; false (opStart unchanged) when
 // neither applies.
-bool applyRelationRule(Analyser& a, int& opStart);
+bool applyRelationRule(Analyser& a, std::string_view verbCode, int& opStart);
 
 // Builds the calculation line(s) of the operation whose first token is slot
-// opStart and queues them; leaves opAttributes, opClass, the last line built
-// and what the condition step found in the BuildResult.
-void buildOperationLine(Analyser& a, int opStart);
+// in.opStart and queues them; leaves opAttributes, opClass, the last line
+// built and what the condition step found in the BuildResult.
+void buildOperationLine(Analyser& a, const OperationInput& in);
 
 // Queues the lines a free-form operation needs before its own: a SETOF of
 // the indicator of READ file EOF-nn, the Z-ADD 1 into the index of LOKUP

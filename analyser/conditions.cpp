@@ -38,7 +38,7 @@ std::string_view kindCode(int kind) {
 
 }  // namespace
 
-bool applyRelationRule(Analyser& a, int& opStart) {
+bool applyRelationRule(Analyser& a, std::string_view verbCode, int& opStart) {
   KeywordPositions& p = a.out.pos;
   if (inSlots(p.posCond) && LOOKCN("CO", a.out.slot(p.posCond).get(1, 5))) {
     a.out.slot(kRelationSlot) = a.out.slot(p.posCond);
@@ -49,7 +49,7 @@ bool applyRelationRule(Analyser& a, int& opStart) {
     return true;
   }
   // SELECT X TO Y compares X with Y.
-  if (a.verbCode.get(1, 2) == "SL" && inSlots(p.posTo)) {
+  if (verbCode == "SL" && inSlots(p.posTo)) {
     opStart = p.posTo - 1;
     a.out.slot(p.posTo).set(1, 5, "COMP ");
     a.build.opAttributes.set(1, 9, kCompAttributes);
@@ -58,7 +58,7 @@ bool applyRelationRule(Analyser& a, int& opStart) {
   return false;
 }
 
-void setConditionIndicators(Analyser& a, int kind) {
+void setConditionIndicators(Analyser& a, const OperationInput& in, int kind) {
   KeywordPositions& p = a.out.pos;
   a.build.trueCondText.clear();
   a.build.falseCondText.clear();
@@ -67,7 +67,7 @@ void setConditionIndicators(Analyser& a, int kind) {
 
   // A keyword written with a dash names its indicator in the next slot; in
   // the last slot there is none and the work indicator serves.
-  std::string_view indicator = a.workIndicator.get(1, 2);
+  std::string_view indicator = in.workIndicator.get(1, 2);
   if (p.posDash == p.posCond && inSlots(p.posCond + 1))
     indicator = a.out.slot(p.posCond + 1).get(1, 2);
 
@@ -108,7 +108,7 @@ void setConditionIndicators(Analyser& a, int kind) {
   if (e == target) a.build.calcLine.set(calc::kEqual, indicator);
 
   if (p.posAnd != 0) a.build.condFlags |= condflag::kAndFollows;
-  std::string_view code = a.verbCode.get(1, 2);
+  std::string_view code = in.verbCode.get(1, 2);
   bool mayContinue = code == "IF" || code == "EI" || code == "EX" || code == "DO" || code == "CS";
   if (!mayContinue && a.out.continuesNext) a.errors.record(9);
 }

@@ -80,10 +80,10 @@ void indicatorList(Analyser& a, int first) {
   if (col > kFirstIndicatorColumn) queue(a);
 }
 
-void ordinaryLine(Analyser& a, int opStart) {
+void ordinaryLine(Analyser& a, const OperationInput& in) {
   KeywordPositions& p = a.out.pos;
   CalcLine& line = a.build.calcLine;
-  int b = opStart - 1;
+  int b = in.opStart - 1;
   auto at = [&](int relative) -> const Token& { return a.out.slotOrBlank(b + relative); };
   int d3 = digitAt(a.build.opAttributes, 3), d4 = digitAt(a.build.opAttributes, 4),
       d5 = digitAt(a.build.opAttributes, 5), d6 = digitAt(a.build.opAttributes, 6),
@@ -121,16 +121,16 @@ void ordinaryLine(Analyser& a, int opStart) {
   // A condition word after an operation without a condition kind is ignored.
   if (d3 == 0) p.posCond = 0;
   if (p.posCond != 0) {
-    setConditionIndicators(a, d3);
+    setConditionIndicators(a, in, d3);
     noteIndicatorPlaced(a);
   }
   putComment(a);
   queue(a);
 }
 
-void exceptionOutput(Analyser& a, int opStart) {
+void exceptionOutput(Analyser& a, const OperationInput& in) {
   a.build.opClass = 0;
-  int first = opStart + 1;
+  int first = in.opStart + 1;
   const Token& next = a.out.slotOrBlank(first);
   if (next.isBlank()) {
     a.build.calcLine.set(calc::kOperation, "EXCPT");
@@ -157,13 +157,13 @@ void exceptionOutput(Analyser& a, int opStart) {
 }
 
 // X COMPL 1 TO 3 EQ-41: one COMP line per value, the indicator counting up.
-void compareRange(Analyser& a, int opStart) {
+void compareRange(Analyser& a, const OperationInput& in) {
   KeywordPositions& p = a.out.pos;
   a.build.opClass = 0;
-  a.build.calcLine.set(calc::kFactor1, a.out.slotOrBlank(opStart).text());
+  a.build.calcLine.set(calc::kFactor1, a.out.slotOrBlank(in.opStart).text());
   a.build.calcLine.set(calc::kOperation, "COMP");
   putComment(a);
-  int value = rightJustifiedValue(a.out.slotOrBlank(opStart + 2));
+  int value = rightJustifiedValue(a.out.slotOrBlank(in.opStart + 2));
   int last = p.posTo != 0 ? rightJustifiedValue(a.out.slotOrBlank(p.posTo)) : 0;
   // The indicator slot after the keyword is rewritten for each line; without
   // a keyword there is no indicator to count.
@@ -173,7 +173,7 @@ void compareRange(Analyser& a, int opStart) {
   for (;;) {
     a.build.calcLine.set(calc::kFactor2, digitField(static_cast<unsigned long>(value), 2));
     if (counted) a.out.slot(s).set(1, 2, digitField(n, 2));
-    setConditionIndicators(a, kCompareKind);
+    setConditionIndicators(a, in, kCompareKind);
     noteIndicatorPlaced(a);
     queue(a);
     ++n;
@@ -186,28 +186,29 @@ void compareRange(Analyser& a, int opStart) {
 
 }  // namespace
 
-void buildOperationLine(Analyser& a, int opStart) {
+void buildOperationLine(Analyser& a, const OperationInput& in) {
+  OperationInput op = in;  // the relation rule moves the start to its COMP
   a.build.calcLine.blank(18, 74);
-  bool found = LOOKVB(a.out.slotOrBlank(opStart).get(1, 8), a.build.opAttributes) ||
-               LOOKV2(a.out.slotOrBlank(opStart + 1).get(1, 8), a.build.opAttributes);
+  bool found = LOOKVB(a.out.slotOrBlank(op.opStart).get(1, 8), a.build.opAttributes) ||
+               LOOKV2(a.out.slotOrBlank(op.opStart + 1).get(1, 8), a.build.opAttributes);
   if (!found) {
     a.build.opClass = 0;
-    if (!a.out.blockVerb || !applyRelationRule(a, opStart)) return;
+    if (!a.out.blockVerb || !applyRelationRule(a, op.verbCode.text(), op.opStart)) return;
   }
   a.build.opClass = digitAt(a.build.opAttributes, 1) * 10 + digitAt(a.build.opAttributes, 2);
   switch (a.build.opClass) {
     case 0:
-      ordinaryLine(a, opStart);
+      ordinaryLine(a, op);
       break;
     case 1:  // SETON, SETOF: no comment, no condition
-      a.build.calcLine.set(calc::kOperation, a.out.slotOrBlank(opStart).get(1, 5));
-      indicatorList(a, opStart + 1);
+      a.build.calcLine.set(calc::kOperation, a.out.slotOrBlank(op.opStart).get(1, 5));
+      indicatorList(a, op.opStart + 1);
       break;
     case 2:
-      exceptionOutput(a, opStart);
+      exceptionOutput(a, op);
       break;
     case 3:
-      compareRange(a, opStart);
+      compareRange(a, op);
       break;
     default:  // ENDSR, LEVEL, COPY, MEND, BEGSR, MACRO: the passes handle them
       break;

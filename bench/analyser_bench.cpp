@@ -53,9 +53,10 @@ void BM_AnalyseAndBuild(benchmark::State& state) {
       errors.clear();
       stmt.continuesNext = false;
       analyseStatement(a, {.line = line});
-      a.verbCode.set(1, 2, stmt.blockVerb ? stmt.verbInfo.get(2, 3) : "");
       built.condFlags = 0;
-      buildOperationLine(a, stmt.blockVerb ? stmt.opStart : 1);
+      buildOperationLine(a,
+                         {.opStart = stmt.blockVerb ? stmt.opStart : 1,
+                          .verbCode = Columns<2>(stmt.blockVerb ? stmt.verbInfo.get(2, 3) : "")});
       flushQueue(queue, built.calcLine);
     }
     benchmark::DoNotOptimize(written);

@@ -64,7 +64,7 @@ void queueOperation(LogicPass& p, std::string_view text) {
   // polarity the statement's condition collected is no part of it.
   std::uint8_t condFlags = b.condFlags;
   b.condFlags = 0;
-  analyser::buildOperationLine(a, 1);
+  analyser::buildOperationLine(a, operationAt(p, 1));
   b.condFlags = condFlags;
   if (b.opAttributes.isBlank()) p.errors.record(14);
 }
@@ -359,7 +359,6 @@ void emitCodes(LogicPass& p, std::string_view c1Text, std::string_view c2Text,
 }
 
 void levelStatement(LogicPass& p) {
-  analyser::Analyser& a = p.analyser;
   analyser::Analysis& st = p.stmt;
   int u = st.pos.posUsing;
   if (u != 0) {
@@ -371,7 +370,7 @@ void levelStatement(LogicPass& p) {
       p.errors.record(44);
       return;
     }
-    a.workIndicator = w1;
+    p.blocks.workIndicator = w1;
     p.blocks.workIndicator2 = w2;
     p.blocks.workIndicator3 = w3;
   }

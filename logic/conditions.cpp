@@ -80,7 +80,7 @@ Columns<2> keywordIndicator(const LogicPass& p) {
   const analyser::KeywordPositions& k = st.pos;
   if (k.posDash != 0 && k.posDash == k.posCond && k.posCond < analyser::Analyser::kSlots)
     return Columns<2>(st.slot(k.posCond + 1).get(1, 2));
-  return p.analyser.workIndicator;
+  return p.blocks.workIndicator;
 }
 
 // FIRST's operation waits for the statement's last record; there it becomes
@@ -105,7 +105,7 @@ void buildFrom(LogicPass& p, std::initializer_list<std::string_view> words, int 
   int n = 1;
   for (std::string_view w : words) madeUp.slot(n++) = analyser::Token(w);
   madeUp.pos.posCond = condSlot;
-  analyser::buildOperationLine(made, 1);
+  analyser::buildOperationLine(made, operationAt(p, 1));
   p.stmt.commentText.clear();
 }
 
@@ -245,7 +245,7 @@ bool readForm(LogicPass& p, analyser::CalcLine& line) {
   line.set(analyser::calc::kOperation, "SETOF");
   line.set(analyser::calc::kHigh, keywordIndicator(p).text());
   p.queue.queue(line);
-  analyser::buildOperationLine(a, k.posRead);
+  analyser::buildOperationLine(a, operationAt(p, k.posRead));
   return true;
 }
 
@@ -267,7 +267,7 @@ void lokupForm(LogicPass& p, analyser::CalcLine& line, int firstQueued) {
     line.set(analyser::calc::kResult, st.slotOrBlank(k.posUsing).get(1, 6));
     p.queue.queue(line);
   }
-  analyser::buildOperationLine(a, k.posLokup - 1);
+  analyser::buildOperationLine(a, operationAt(p, k.posLokup - 1));
   if (indexed && p.queue.queuedSince(firstQueued) > 0) {
     analyser::CalcLine& built = p.queue.sinceMark(firstQueued, p.queue.queuedSince(firstQueued));
     std::string arrayIndex(st.slotOrBlank(k.posLokup + 1).trimmed());
@@ -279,7 +279,7 @@ void lokupForm(LogicPass& p, analyser::CalcLine& line, int firstQueued) {
 
 // TESTB, TESTZ, CHAIN and relations: the operation from its first slot.
 void operationForm(LogicPass& p, int opStart) {
-  analyser::buildOperationLine(p.analyser, opStart);
+  analyser::buildOperationLine(p.analyser, operationAt(p, opStart));
 }
 
 bool translateForm(LogicPass& p, Form form, analyser::CalcLine& line, int firstQueued) {

@@ -38,7 +38,6 @@ std::string word(const analyser::Analysis& st, int slot) {
 }
 
 void doStatement(LogicPass& p) {
-  analyser::Analyser& a = p.analyser;
   analyser::Analysis& st = p.stmt;
   const analyser::KeywordPositions& k = st.pos;
   if (k.posUntil == 0 && k.posWhile == 0 && k.posTimes == 0 && k.posFrom == 0) {
@@ -101,12 +100,13 @@ void doStatement(LogicPass& p) {
     comp.set(analyser::calc::kFactor1, counter);
     comp.set(analyser::calc::kOperation, "COMP");
     comp.set(analyser::calc::kFactor2, limit);
-    comp.set(step[0] == '-' ? analyser::calc::kLow : analyser::calc::kHigh, a.workIndicator.text());
+    comp.set(step[0] == '-' ? analyser::calc::kLow : analyser::calc::kHigh,
+             p.blocks.workIndicator.text());
     p.queue.queueTwo(add, comp);
     // The counter's test borrows the condition texts for its GOTO; an UNTIL
     // condition that goes on in the next record still needs its own.
     Columns<9> untilTrue = p.build.trueCondText, untilFalse = p.build.falseCondText;
-    p.build.trueCondText = Columns<9>(joinText(" ", a.workIndicator.text()));
+    p.build.trueCondText = Columns<9>(joinText(" ", p.blocks.workIndicator.text()));
     bool compound = p.cond.compound;
     p.cond.compound = false;
     emitCodes(p, "T1", "");

@@ -37,7 +37,6 @@ void writeProgress(LogicPass& p) {
 
 // Family, verb code and label prefix of a new statement.
 void classify(LogicPass& p) {
-  analyser::Analyser& a = p.analyser;
   analyser::Analysis& st = p.stmt;
   DriverState& d = p.driver;
   d.family = kNone;
@@ -56,7 +55,6 @@ void classify(LogicPass& p) {
   } else {
     p.errors.record(14);
   }
-  a.verbCode = d.verbCode;
 }
 
 // A structured-statement record; false when the record's processing ends
@@ -113,7 +111,7 @@ bool statementRecord(LogicPass& p) {
 // end-of-file indicator.
 void completeRead(const LogicPass& p, analyser::CalcLine& line) {
   if (line.get(analyser::calc::kOperation) == "READ " && line.isBlank(analyser::calc::kResulting))
-    line.set(analyser::calc::kEqual, p.analyser.workIndicator.text());
+    line.set(analyser::calc::kEqual, p.blocks.workIndicator.text());
 }
 
 }  // namespace
@@ -134,16 +132,15 @@ void writeRecord(LogicPass& p) {
   writeCalcRecord(p, work);
 }
 
+// The queue hands over a line it holds no more: it is completed in place.
 void LogicPass::emitLine(LogicPass& p, analyser::CalcLine& line) {
-  analyser::CalcLine work = line;
-  if (!resolveBlockTargets(p, work)) return;
-  completeRead(p, work);
-  writeGenerated(p, work);
+  if (!resolveBlockTargets(p, line)) return;
+  completeRead(p, line);
+  writeGenerated(p, line);
 }
 
 LogicPass::LogicPass(recfile::ScreenFile& s, OutputSink out) : screen(s), output(std::move(out)) {
   blocks.labelTable[1] = Label("#SR");
-  analyser.workIndicator = Columns<2>("L9");
   analyser.quoteChar = '\'';
   queue.queueCapacity = analyser::LineQueue::kSize;
 }

@@ -94,6 +94,7 @@ struct BlockState {
   int nextCondLine = 1;                                          // next free condLineTable line
   std::array<CaseEntry, kCaseEntries + 1> caseTable;             // entries 1..50
   int nextCaseEntry = 1;                                         // next free caseTable entry
+  Columns<2> workIndicator{"L9"};   // the indicator used when a statement names none
   Columns<2> workIndicator2{"L8"};  // second work indicator (three-way SELECT)
   Columns<2> workIndicator3{"L7"};  // third work indicator
 
@@ -166,6 +167,13 @@ struct LogicPass {
  private:
   void handleRecord(const recfile::Record& input);
 };
+
+// The operation of the current statement that starts at slot opStart, as
+// the builder is handed it.
+inline analyser::OperationInput operationAt(const LogicPass& p, int opStart) {
+  return {
+      .opStart = opStart, .verbCode = p.driver.verbCode, .workIndicator = p.blocks.workIndicator};
+}
 
 // Two texts one after the other.
 inline std::string joinText(std::string_view head, std::string_view tail) {

@@ -65,7 +65,6 @@ std::string rpgKey(const analyser::Token& t) {
 }
 
 void selectStatement(LogicPass& p) {
-  analyser::Analyser& a = p.analyser;
   analyser::Analysis& st = p.stmt;
   openBlock(p, "#C");
   makeLabels(p, 3);
@@ -107,12 +106,12 @@ void selectStatement(LogicPass& p) {
     if (b.workIndicator2.isBlank() || b.workIndicator3.isBlank()) p.errors.record(30);
     makeLabels(p, 1);
     analyser::CalcLine& op = p.build.calcLine;
-    op.set(analyser::calc::kHigh, a.workIndicator.text());
+    op.set(analyser::calc::kHigh, b.workIndicator.text());
     op.set(analyser::calc::kLow, b.workIndicator2.text());
     op.set(analyser::calc::kEqual, b.workIndicator3.text());
     op.set(analyser::calc::kComment, "SELECT");
     p.queue.queue(op);
-    const Columns<2>* indicators[] = {&a.workIndicator, &b.workIndicator2, &b.workIndicator3};
+    const Columns<2>* indicators[] = {&b.workIndicator, &b.workIndicator2, &b.workIndicator3};
     const char* codes[] = {"T2", "T3", "T4"};
     const char* keys[] = {"HI", "LO", "EQ"};
     for (int i = 0; i < 3; ++i) {

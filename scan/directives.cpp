@@ -50,10 +50,9 @@ Columns<4> tokenAsNumber(DirectiveState& d, int slotNumber, const analyser::Toke
 }
 
 void levelDirective(ScanState& s) {
-  analyser::Analyser& a = s.analyser;
   analyser::Analysis& st = s.stmt;
   int using_ = st.pos.posUsing;
-  if (using_ > 0) a.workIndicator.set(1, 2, st.slotOrBlank(using_).get(1, 2));
+  if (using_ > 0) s.lines.workIndicator.set(1, 2, st.slotOrBlank(using_).get(1, 2));
   if (using_ == 2) {
     s.lines.ctlLevel.clear();
   } else {

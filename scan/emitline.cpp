@@ -37,12 +37,12 @@ void applyOperationRules(ScanState& s, analyser::CalcLine& c, bool generated) {
   } else if (op == "DSPLY" || op == "ACQ  " || op == "REL  ") {
     c.set(33, 39, l.displayFile.text());
   } else if (op == "CHAIN") {
-    if (isBlankChar(c.at(54))) c.set(analyser::calc::kHigh, s.analyser.workIndicator.text());
+    if (isBlankChar(c.at(54))) c.set(analyser::calc::kHigh, s.lines.workIndicator.text());
   } else if (op == "READ ") {
-    if (isBlankChar(c.at(58))) c.set(analyser::calc::kEqual, s.analyser.workIndicator.text());
+    if (isBlankChar(c.at(58))) c.set(analyser::calc::kEqual, s.lines.workIndicator.text());
   } else if (op == "LOKUP") {
     if (c.isBlank(analyser::calc::kResulting))
-      c.set(analyser::calc::kEqual, s.analyser.workIndicator.text());
+      c.set(analyser::calc::kEqual, s.lines.workIndicator.text());
   } else if (op == "ENDSR") {
     clearSavedIndicators(s.directives);
     if (!c.isBlank(analyser::calc::kFactor1)) {

@@ -20,13 +20,15 @@ struct ScanState;
 
 // What the pass-through fix-ups remember from line to line.
 struct LineState {
-  Columns<6> programId;       // columns 75-80 of the latest H line; blank until then
-  Columns<6> runDate;         // the run's date as MMDDYY
-  Columns<7> printerFile;     // columns 7-13 of the latest F line with device PRINTER
-  Columns<7> displayFile;     // ... with device CRT77, KEYBORD or WORKSTN
-  char specType = 'I';        // I or O: column 6 of the latest I or O line
-  Columns<4> endPos{"0001"};  // end position of the latest input or output field line
-  Columns<2> ctlLevel;        // control level given to generated lines; blank at start
+  Columns<6> programId;            // columns 75-80 of the latest H line; blank until then
+  Columns<6> runDate;              // the run's date as MMDDYY
+  Columns<7> printerFile;          // columns 7-13 of the latest F line with device PRINTER
+  Columns<7> displayFile;          // ... with device CRT77, KEYBORD or WORKSTN
+  char specType = 'I';             // I or O: column 6 of the latest I or O line
+  Columns<4> endPos{"0001"};       // end position of the latest input or output field line
+  Columns<2> ctlLevel;             // control level given to generated lines; blank at start
+  Columns<2> workIndicator{"L9"};  // the indicator used when a statement names none;
+                                   // LEVEL ... USING changes it
 };
 
 // Writes a generated calculation line: the line handed is completed in

@@ -37,7 +37,7 @@ void firstRecord(ScanState& s) {
   writeBanner(s.screen);
   s.lines.specType = 'I';
   s.lines.endPos.set(1, 4, "0001");
-  s.analyser.workIndicator.set(1, 2, "L9");
+  s.lines.workIndicator.set(1, 2, "L9");
   s.queue.queueCapacity = analyser::LineQueue::kSize;
   s.analyser.quoteChar = '\'';
   s.pass.defineMode = false;

@@ -32,18 +32,15 @@ void statementStep(ScanState& s) {
   analyser::BuildResult& b = s.build;
   PassState& p = s.pass;
   p.directiveFound = false;
-  a.verbCode.clear();
   b.condFlags = 0;
   std::string_view firstWord = st.slot(1).get(1, 8);
 
-  if (st.blockVerb) {
-    a.verbCode.set(1, 2, st.verbInfo.get(2, 3));
-    return;
-  }
+  // Block statements are phase two's: nothing is built for them here.
+  if (st.blockVerb) return;
   bool fieldStatement = sameLeading(firstWord, "DS", 8) || sameLeading(firstWord, "DD", 8);
   if (!fieldStatement) {
     analyser::queueOperationPrelude(a);
-    analyser::buildOperationLine(a, 1);
+    analyser::buildOperationLine(a, {.opStart = 1, .workIndicator = s.lines.workIndicator});
 
     if (s.stmtLine.get(1, 2) == "**") {  // only a data copy is recognised on a "**" line
       p.directiveFound = !b.opAttributes.isBlank() && b.opClass > 0 && tokenIs(st.slot(1), "COPY");

@@ -60,7 +60,8 @@ struct AnalyserFixture {
   analyser::Analysis stmt;
   analyser::BuildResult built;
   analyser::Analyser a{errors, queue, stmt, built};
-  bool continuation = false;  // the last line analysed continued a condition
+  bool continuation = false;    // the last line analysed continued a condition
+  analyser::OperationInput op;  // the verb code and work indicator a build is handed
 
   // Analyses one statement as a pass would: inputs set, error cleared.
   void analyse(const analyser::StmtLine& line, bool continues = false, bool firstOnly = false,
@@ -81,10 +82,11 @@ struct AnalyserFixture {
     written.clear();
     // The pass's statement step: the verb code of a block statement.
     if (!stmt.blockVerb)
-      a.verbCode.clear();
+      op.verbCode.clear();
     else if (!continuation)
-      a.verbCode.set(1, 2, stmt.verbInfo.get(2, 3));
-    analyser::buildOperationLine(a, stmt.blockVerb ? stmt.opStart : 1);
+      op.verbCode.set(1, 2, stmt.verbInfo.get(2, 3));
+    op.opStart = stmt.blockVerb ? stmt.opStart : 1;
+    analyser::buildOperationLine(a, op);
     analyser::flushQueue(queue, built.calcLine);
     return written;
   }

@@ -207,7 +207,7 @@ TEST(AnalyserFuzz, ArbitraryRecordsStayInsideEveryRecordAndTable) {
       // statement, from any slot, sometimes with positions set by hand.
       if (variant == 1) stmt.blockVerb = !stmt.blockVerb;
       int start = variant == 0 && !stmt.blockVerb ? 1 : opStart(rng);
-      a.verbCode = Columns<2>(codes[static_cast<std::size_t>(pct(rng)) % std::size(codes)]);
+      Columns<2> verbCode(codes[static_cast<std::size_t>(pct(rng)) % std::size(codes)]);
       built.condFlags = static_cast<std::uint8_t>(pct(rng) * 2);
       built.indicatorPlaced = false;
       if (variant == 2) {
@@ -217,7 +217,7 @@ TEST(AnalyserFuzz, ArbitraryRecordsStayInsideEveryRecordAndTable) {
         stmt.pos.posLength = position(rng);
       }
       queue.queueCapacity = pct(rng) < 95 ? 10 : pct(rng) - 40;
-      buildOperationLine(a, start);
+      buildOperationLine(a, {.opStart = start, .verbCode = verbCode});
       ASSERT_LE(queue.queueCount, LineQueue::kSize);
       flushQueue(queue, built.calcLine);
       ASSERT_EQ(queue.queueCount, 0);

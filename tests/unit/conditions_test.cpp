@@ -77,7 +77,7 @@ TEST(SetConditionIndicators, Table) {
 
 TEST(SetConditionIndicators, TheWorkIndicatorServesWhenNoneIsNamed) {
   AnalyserFixture f;
-  f.a.workIndicator = Columns<2>("50");
+  f.op.workIndicator = Columns<2>("50");
   f.analyse(statementRecord("IF A EQ B"));
   EXPECT_EQ(f.build(), std::vector<std::string>{"f1[A] op[COMP] f2[B] eq[50]"});
   EXPECT_EQ(trimRight(f.built.falseCondText.text()), "N50");
@@ -92,7 +92,7 @@ TEST(SetConditionIndicators, AKeywordInTheLastSlotNamesNoIndicator) {
   f.stmt.pos.posCond = 15;
   f.stmt.pos.posDash = 15;
   f.built.calcLine.clear();
-  setConditionIndicators(f.a, 8);
+  setConditionIndicators(f.a, f.op, 8);
   EXPECT_EQ(f.built.calcLine.get(calc::kEqual), "L9");
   EXPECT_FALSE(f.errors.errorSet);
 }
@@ -101,7 +101,7 @@ TEST(RelationRule, MovesTheRelationToSlot14AndBuildsACompare) {
   AnalyserFixture f;
   f.analyse(statementRecord("IF A EQ B"));
   int opStart = 0;
-  ASSERT_TRUE(applyRelationRule(f.a, opStart));
+  ASSERT_TRUE(applyRelationRule(f.a, "IF", opStart));
   EXPECT_EQ(opStart, 2);
   EXPECT_EQ(f.stmt.pos.posCond, 14);
   EXPECT_EQ(trimRight(f.stmt.slot(3).text()), "COMP");
@@ -110,19 +110,17 @@ TEST(RelationRule, MovesTheRelationToSlot14AndBuildsACompare) {
 
   // SELECT X TO Y: the TO becomes the COMP.
   f.analyse(statementRecord("SELECT AMT TO LIMIT"));
-  f.a.verbCode = Columns<2>("SL");
   opStart = 0;
-  ASSERT_TRUE(applyRelationRule(f.a, opStart));
+  ASSERT_TRUE(applyRelationRule(f.a, "SL", opStart));
   EXPECT_EQ(opStart, 2);
   EXPECT_EQ(trimRight(f.stmt.slot(3).text()), "COMP");
 
   // Neither: a TO outside SELECT, a word that is no relation.
   f.analyse(statementRecord("SELECT AMT TO LIMIT"));
-  f.a.verbCode = Columns<2>("IF");
   opStart = 0;
-  EXPECT_FALSE(applyRelationRule(f.a, opStart));
+  EXPECT_FALSE(applyRelationRule(f.a, "IF", opStart));
   f.analyse(statementRecord("IF READ FILE EOF"));
-  EXPECT_FALSE(applyRelationRule(f.a, opStart));
+  EXPECT_FALSE(applyRelationRule(f.a, "IF", opStart));
   EXPECT_EQ(opStart, 0);
 }
 
