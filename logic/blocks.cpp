@@ -3,7 +3,9 @@
 // lines, and the LEVEL statement.
 #include "logic/blocks.h"
 
+#include <algorithm>
 #include <cstdlib>
+#include <cstring>
 
 #include "logic/conditions.h"
 #include "logic/linewriter.h"
@@ -15,10 +17,13 @@ namespace {
 // and the next number of the run's label counter (000-999, then round).
 Label mintLabel(BlockState& b, std::string_view prefix, int level) {
   b.labelCounter = (b.labelCounter + 1) % 1000;
-  std::string text(prefix);
-  text += static_cast<char>('0' + level % 10);
-  text += digitField(static_cast<unsigned long>(b.labelCounter), 3);
-  return Label(text);
+  // Put together in place: a label is made for most statements.
+  char text[Label::kSize + 4];
+  std::size_t n = std::min(prefix.size(), static_cast<std::size_t>(Label::kSize));
+  std::memcpy(text, prefix.data(), n);
+  text[n] = static_cast<char>('0' + level % 10);
+  putDigitField(text + n + 1, static_cast<unsigned long>(b.labelCounter), 3);
+  return Label(std::string_view(text, n + 4));
 }
 
 // A label of the innermost block.

@@ -132,11 +132,11 @@ void writeRecord(LogicPass& p) {
   writeCalcRecord(p, work);
 }
 
+// The queue hands over a line it holds no more: it is completed in place.
 void LogicPass::emitLine(LogicPass& p, analyser::CalcLine& line) {
-  analyser::CalcLine work = line;
-  if (!resolveBlockTargets(p, work)) return;
-  completeRead(p, work);
-  writeGenerated(p, work);
+  if (!resolveBlockTargets(p, line)) return;
+  completeRead(p, line);
+  writeGenerated(p, line);
 }
 
 LogicPass::LogicPass(recfile::ScreenFile& s, OutputSink out) : screen(s), output(std::move(out)) {

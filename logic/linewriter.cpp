@@ -2,6 +2,7 @@
 // level of the calculations (see linewriter.h for the layouts).
 #include "logic/linewriter.h"
 
+#include <cstring>
 #include <string>
 
 #include "analyser/errorline.h"
@@ -9,11 +10,19 @@
 namespace krv::logic {
 namespace {
 
-// Counts a written line and puts its sequence number in columns 1-4.
-template <std::size_t N>
-void putSequence(LogicPass& p, Columns<N>& line) {
+// Counts a written line and hands on the last line written numbered:
+// columns 1-4 the sequence number, column 5 blank. The line is numbered in
+// place and its first five columns put back after, since it is remembered
+// as it was before its number; no copy of it is made.
+void outputNumbered(LogicPass& p) {
+  Columns<80>& line = p.writer.lastWritten;
   p.writer.sequence = (p.writer.sequence + 1) % 10000;
+  char own[5];
+  std::memcpy(own, line.data(), sizeof own);
   putDigitField(line.data(), static_cast<unsigned long>(p.writer.sequence), 4);
+  line.put(5, ' ');
+  p.output(line.trimmed());
+  std::memcpy(line.data(), own, sizeof own);
 }
 
 // The TAG of the subroutine's end label, written before the restore of its
@@ -21,24 +30,20 @@ void putSequence(LogicPass& p, Columns<N>& line) {
 void writeRestoreTag(LogicPass& p) {
   if (!p.writer.restoreTagDue) return;
   p.writer.restoreTagDue = false;
-  analyser::CalcLine tag;
+  Columns<80>& tag = p.writer.lastWritten;
+  tag.clear();
   tag.put(6, 'C');
   tag.set(7, 8, p.writer.ctlLevel.text());
   tag.set(18, 23, p.writer.srEndLabel.text());
   tag.set(analyser::calc::kOperation, "TAG  ");
-  p.writer.lastWritten = Columns<80>(tag.text());
-  putSequence(p, tag);
-  p.output(tag.trimmed());
+  outputNumbered(p);
 }
 
 }  // namespace
 
 void writeCopied(LogicPass& p, const Columns<80>& r) {
   p.writer.lastWritten = r;
-  Columns<80> out = r;
-  putSequence(p, out);
-  out.put(5, ' ');
-  p.output(out.trimmed());
+  outputNumbered(p);
 }
 
 void writeTableRecord(LogicPass& p) {
@@ -58,20 +63,19 @@ void noteControlLevel(LogicPass& p, const analyser::CalcLine& line) {
 
 void writeCalcRecord(LogicPass& p, const analyser::CalcLine& line) {
   writeRestoreTag(p);
-  Columns<80> r = p.record;
+  Columns<80>& r = p.writer.lastWritten;
   r.set(1, 74, line.text());
-  writeCopied(p, r);
+  r.set(75, 80, p.record.get(75, 80));
+  outputNumbered(p);
 }
 
 void writeGenerated(LogicPass& p, const analyser::CalcLine& line) {
   writeRestoreTag(p);
-  analyser::CalcLine work = line;
+  Columns<80>& work = p.writer.lastWritten;
+  work.set(1, 80, line.text());
   work.put(6, 'C');
   if (isBlankChar(work.at(7))) work.set(7, 8, p.writer.ctlLevel.text());
-  p.writer.lastWritten = Columns<80>(work.text());
-  putSequence(p, work);
-  work.put(5, ' ');
-  p.output(work.trimmed());
+  outputNumbered(p);
 }
 
 void writeErrorLine(LogicPass& p, std::string_view recordNumber, int errorNumber) {

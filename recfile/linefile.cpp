@@ -16,6 +16,9 @@ namespace {
 
 constexpr std::size_t kChunk = 1 << 16;
 constexpr std::size_t kWindow = kRecordLength + 2;  // one read of the record algorithm
+// Bytes kept readable after the last one read ahead, so that a line is
+// copied sixteen bytes at a time however near the end of them it ends.
+constexpr std::size_t kSlack = 16;
 constexpr char kCtrlZ = 26;
 
 // Sharing, lock and network failures: the ones a shared or remote disk gives.
@@ -62,6 +65,52 @@ std::size_t findLineEnd(const char* b, std::size_t n) {
   for (; i + 1 < n; ++i)
     if (b[i] == '\r' && b[i + 1] == '\n') return i;
   return n;
+}
+
+// The record of the n bytes at b, blank-padded: sixteen columns a store,
+// the group where the line ends keeping only its first bytes. The bytes
+// up to b + n + 15 must be readable.
+void copyRecord(Record& record, const char* b, std::size_t n) {
+  char* out = record.data();
+#if defined(__SSE2__)
+  const __m128i blanks = _mm_set1_epi8(' ');
+  const __m128i lanes = _mm_setr_epi8(0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15);
+  static_assert(kRecordLength % 16 == 0);
+  std::size_t i = 0;
+  for (; i + 16 <= n; i += 16)
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i),
+                     _mm_loadu_si128(reinterpret_cast<const __m128i*>(b + i)));
+  if (i < n) {
+    __m128i keep = _mm_cmplt_epi8(lanes, _mm_set1_epi8(static_cast<char>(n - i)));
+    __m128i text = _mm_loadu_si128(reinterpret_cast<const __m128i*>(b + i));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i),
+                     _mm_or_si128(_mm_and_si128(keep, text), _mm_andnot_si128(keep, blanks)));
+    i += 16;
+  }
+  for (; i < kRecordLength; i += 16) _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i), blanks);
+#else
+  std::memset(out, ' ', kRecordLength);
+  std::memcpy(out, b, n);
+#endif
+}
+
+// Copies n bytes without a call: sixteen at a time, then the rest by 8, 4,
+// 2 and 1. A line just built in place of its columns is read back in the
+// pieces it was stored in, which the processor hands on at once.
+void copyLine(char* out, const char* in, std::size_t n) {
+  std::size_t i = 0;
+#if defined(__SSE2__)
+  for (; i + 16 <= n; i += 16)
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i),
+                     _mm_loadu_si128(reinterpret_cast<const __m128i*>(in + i)));
+#endif
+  for (std::size_t step : {8, 4, 2, 1}) {
+    if (n - i >= step) {
+      std::memcpy(out + i, in + i, step);
+      i += step;
+    }
+  }
+  for (; i < n; ++i) out[i] = in[i];
 }
 
 }  // namespace
@@ -156,7 +205,7 @@ bool LineFile::fill(std::size_t want) {
     pos_ = 0;
   }
   while (end_ < want && !fileEnded_) {
-    if (buf_.size() < end_ + kChunk) buf_.resize(end_ + kChunk);
+    if (buf_.size() < end_ + kChunk + kSlack) buf_.resize(end_ + kChunk + kSlack);
     ssize_t n = ::read(fd_, buf_.data() + end_, kChunk);
     int err = errno;
     if (n > 0) end_ += static_cast<std::size_t>(n);
@@ -201,10 +250,7 @@ bool LineFile::read(Record& record) {
     }
     std::size_t n = findLineEnd(b, avail);
     if (n < avail) {
-      // Blanks over the whole record first: a store of constant size, far
-      // cheaper than padding the tail of each line by its own length.
-      std::memset(record.data(), ' ', kRecordLength);
-      std::memcpy(record.data(), b, n);
+      copyRecord(record, b, n);
       pos_ += n + 2;
       ++recordsRead_;
       return true;
@@ -235,7 +281,7 @@ void LineFile::write(std::string_view record) {
     if (buf_.size() < need) buf_.resize(std::max(need, kChunk + kWindow));
   }
   char* out = buf_.data() + pos_;
-  if (!record.empty()) std::memcpy(out, record.data(), record.size());
+  copyLine(out, record.data(), record.size());
   out[record.size()] = '\r';
   out[record.size() + 1] = '\n';
   pos_ += need;

@@ -23,8 +23,12 @@ void prepareGenerated(ScanState& s, analyser::CalcLine& c) {
                          s.lines);
 }
 
-// The rules by operation (columns 28-32, compared on all five columns).
-void applyOperationRules(ScanState& s, analyser::CalcLine& c, bool generated) {
+// The rules by operation (columns 28-32, compared on all five columns), on
+// a generated line or in place on a source line, whose columns beyond 74
+// they leave alone.
+template <std::size_t N>
+void applyOperationRules(ScanState& s, Columns<N>& c, bool generated) {
+  static_assert(N >= analyser::CalcLine::kSize);
   std::string_view op = c.get(analyser::calc::kOperation);
   LineState& l = s.lines;
   if (op == "EXSR ") {
@@ -47,7 +51,7 @@ void applyOperationRules(ScanState& s, analyser::CalcLine& c, bool generated) {
     clearSavedIndicators(s.directives);
     if (!c.isBlank(analyser::calc::kFactor1)) {
       // A labelled ENDSR: the label gets a TAG line of its own first.
-      analyser::CalcLine tag = c;
+      analyser::CalcLine tag(c.get(1, analyser::CalcLine::kSize));
       tag.set(analyser::calc::kOperation, "TAG  ");
       if (generated) prepareGenerated(s, tag);
       s.writeGenerated(tag);
@@ -57,7 +61,8 @@ void applyOperationRules(ScanState& s, analyser::CalcLine& c, bool generated) {
 }
 
 // The control level that generated lines take from ordinary calculations.
-void applyControlLevelRule(LineState& l, const analyser::CalcLine& c) {
+template <std::size_t N>
+void applyControlLevelRule(LineState& l, const Columns<N>& c) {
   char col7 = c.at(7);
   if (isBlankChar(col7) || col7 == 'L' || col7 == 'S') l.ctlLevel.set(1, 2, c.get(7, 8));
 }
@@ -83,13 +88,10 @@ void emitOrdinary(ScanState& s) {
     return;
   }
   switch (line.at(6)) {
-    case 'C': {
-      analyser::CalcLine c(line.get(1, 74));
-      applyControlLevelRule(l, c);
-      applyOperationRules(s, c, false);
-      line.set(1, 74, c.text());
+    case 'C':
+      applyControlLevelRule(l, line);
+      applyOperationRules(s, line, false);
       break;
-    }
     case 'F': {
       std::string_view device = line.get(fspec::kDevice);
       if (device == "PRINTER") {
@@ -124,9 +126,13 @@ void emitOrdinary(ScanState& s) {
 
 void substitutePgmIdAndDate(char* line, int length, int from, const LineState& lines) {
   if (from > length) return;
+  // Most lines hold no "&" at all: the whole line is tested first, from its
+  // start, where the groups of sixteen it was stored in begin.
+  if (!containsByte(line, static_cast<std::size_t>(length), '&')) return;
   std::size_t rest = static_cast<std::size_t>(length - from + 1);
-  if (!containsByte(line + from - 1, rest, '&')) return;
-  char* amp = line + from - 1 + findByte(line + from - 1, rest, '&');
+  std::size_t at = findByte(line + from - 1, rest, '&');
+  if (at == rest) return;
+  char* amp = line + from - 1 + at;
   if (amp + 6 > line + length) return;  // too near the end for a word of five after it
   std::string_view word(amp + 1, 5);
   if (word == "PGMID") {

@@ -53,6 +53,10 @@ for sig in INT TERM HUP; do
   for prog in copyex krvscan; do
     cp COPYIN.halt COPYIN.DAT
     cp SOURCE.halt SOURCE.DAT
+    # Emptied here, not only by the redirection: that happens in the new
+    # process, which may come after the wait below has read the prompt the
+    # previous program left.
+    : >prompt.out
     "$build/bin/$prog" <keys >prompt.out &
     pid=$!
     await prompt.out 'HALT EXIT #: 81' || fail "$prog: no halt 81"
