@@ -42,13 +42,20 @@ void RecordPipe::close() {
 }
 
 bool RecordPipe::read(recfile::Record& record, Origin& origin) {
+  const Origin* at = nullptr;
+  if (!read(record, at)) return false;
+  origin = *at;
+  return true;
+}
+
+bool RecordPipe::read(recfile::Record& record, const Origin*& origin) {
   while (next_ >= reading_.ends.size()) {
     if (!queue_.take(reading_)) return false;
     next_ = 0;
   }
   std::size_t start = next_ == 0 ? 0 : reading_.ends[next_ - 1];
   putRecord(record, std::string_view(reading_.text).substr(start, reading_.ends[next_] - start));
-  origin = reading_.origins[next_];
+  origin = &reading_.origins[next_];
   ++next_;
   return true;
 }

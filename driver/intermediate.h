@@ -55,6 +55,9 @@ class RecordPipe : public Intermediate {
 
   // Phase two's side.
   bool read(recfile::Record& record, Origin& origin) override;
+  // The same without a copy of the origin: `origin` is pointed at it, which
+  // stays as it is until the next read.
+  bool read(recfile::Record& record, const Origin*& origin);
   // Phase two takes no more records: what is waiting and whatever phase one
   // still writes is dropped, so phase one never waits for it.
   void cancel() { queue_.cancel(); }

@@ -6,7 +6,7 @@
 
 namespace krv::driver {
 
-OutputStage::OutputStage(WholeFile& output, LabelCheck& labels, const Origin& current)
+OutputStage::OutputStage(WholeFile& output, LabelCheck& labels, const Origin* const& current)
     : output_(output), labels_(labels), current_(current), thread_([this] { run(); }) {}
 
 OutputStage::~OutputStage() {
@@ -17,7 +17,7 @@ OutputStage::~OutputStage() {
 
 void OutputStage::line(std::string_view text) {
   if (fresh_) {
-    filling_.origins.push_back(current_);
+    filling_.origins.push_back(*current_);
     fresh_ = false;
   }
   filling_.text.append(trimBlanks(text));

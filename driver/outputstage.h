@@ -24,8 +24,9 @@ class OutputStage {
   static constexpr std::size_t kBlocksWaiting = 4;
 
   // The stage's thread starts here; `output` and `labels` are its own until
-  // finish(). `current` is where the record phase two handles came from.
-  OutputStage(WholeFile& output, LabelCheck& labels, const Origin& current);
+  // finish(). `current` points at where the record phase two handles came
+  // from.
+  OutputStage(WholeFile& output, LabelCheck& labels, const Origin* const& current);
   OutputStage(const OutputStage&) = delete;
   OutputStage& operator=(const OutputStage&) = delete;
   ~OutputStage();  // as finish(), a failure dropped
@@ -58,7 +59,7 @@ class OutputStage {
   LabelCheck& labels_;
   BlockQueue<Block> queue_{kBlocksWaiting};
   alignas(kLineBytes) Block filling_;  // phase two's own
-  const Origin& current_;              // where the record phase two handles came from
+  const Origin* const& current_;       // where the record phase two handles came from
   bool fresh_ = true;                  // current_ is not yet in filling_
   alignas(kLineBytes) std::thread thread_;
   std::exception_ptr fault_;

@@ -180,7 +180,8 @@ FileResult translateFile(const FileJob& job) {
   // and its label check on a third; the records and the lines pass between
   // them in memory.
   RecordPipe pipe;
-  Origin current;
+  const Origin before;  // before the first record
+  const Origin* current = &before;
   OutputStage written(output, t.labels(), current);
   scan::ScanState scan(
       scanConsole,
@@ -201,7 +202,7 @@ FileResult translateFile(const FileJob& job) {
 
   logic::LogicPass logic(logicConsole, [&written](std::string_view line) { written.line(line); });
   t.watchLogic(
-      logic, [&current] { return current; }, false);
+      logic, [&current] { return *current; }, false);
   {
     PhaseOne phaseOne(pipe, [&] {
       try {

@@ -134,9 +134,10 @@ TEST(DriverPipeline, TheOutputStageWritesAndChecksEachLineAtItsOrigin) {
   ASSERT_EQ(out.open(path), "");
   LabelCheck labels;
   Origin current;
+  const Origin* at = &current;
   std::string expected;
   {
-    OutputStage stage(out, labels, current);
+    OutputStage stage(out, labels, at);
     auto put = [&](const std::string& line) {
       stage.line(line);
       expected += std::string(trimBlanks(line)) + "\r\n";
