@@ -55,15 +55,6 @@ class Diagnostics::Reader {
   std::size_t blockStart_ = 0;
 };
 
-std::uint32_t Diagnostics::intern(std::string_view text) {
-  auto it = textIds_.find(text);
-  if (it != textIds_.end()) return it->second;
-  auto id = static_cast<std::uint32_t>(texts_.size());
-  textIds_.emplace(std::string(text), id);
-  texts_.emplace_back(text);
-  return id;
-}
-
 void Diagnostics::push(const Item& item) {
   // An error and the notes after it move together. The groups come in runs
   // already in line order (each pass's errors, each kind of the label
@@ -104,11 +95,14 @@ void Diagnostics::spill() {
 }
 
 Diagnostic Diagnostics::shown(const Item& item) const {
-  const std::string& kept = texts_[item.text];
-  Diagnostic d{places_.origin(item.at), item.number, kept};
+  std::string_view kept = texts_[item.text];
+  Diagnostic d{places_.origin(item.at), item.number, std::string(kept)};
   if (item.number != 0) {
     d.text = errorText(item.number);
-    if (!kept.empty()) d.text += ": " + kept;
+    if (!kept.empty()) {
+      d.text += ": ";
+      d.text += kept;
+    }
   }
   return d;
 }

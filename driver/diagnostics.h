@@ -19,11 +19,11 @@
 #include <memory>
 #include <string>
 #include <string_view>
-#include <unordered_map>
 #include <vector>
 
 #include "driver/linemap.h"
 #include "driver/origin.h"
+#include "driver/texttable.h"
 
 namespace krv::driver {
 
@@ -83,12 +83,8 @@ class Diagnostics {
  private:
   struct Item {
     LineMap::Place at;
-    std::uint32_t text;  // index in texts_: an error's detail, or the note
+    std::uint32_t text;  // its number in texts_: an error's detail, or the note
     int number;
-  };
-  struct Hash {
-    using is_transparent = void;
-    std::size_t operator()(std::string_view s) const { return std::hash<std::string_view>{}(s); }
   };
   struct CloseFile {
     void operator()(std::FILE* f) const { std::fclose(f); }
@@ -99,7 +95,7 @@ class Diagnostics {
     std::size_t from, to;
   };
 
-  std::uint32_t intern(std::string_view text);  // its index in texts_
+  std::uint32_t intern(std::string_view text) { return texts_.keep(text); }
   void push(const Item& item);
   void add(const LineMap::Place& at, int number, std::string_view text);
   void spill();
@@ -121,8 +117,7 @@ class Diagnostics {
   bool sorted_ = false;             // sortByLine has been called
   std::vector<Diagnostics> parts_;  // adopted, in order, after the items here
   LineMap places_;                  // the member names of the places
-  std::vector<std::string> texts_;
-  std::unordered_map<std::string, std::uint32_t, Hash, std::equal_to<>> textIds_;
+  TextTable texts_;
 };
 
 // ":LINE" after a file's name, or nothing for line 0 (the file as a whole).

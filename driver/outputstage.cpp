@@ -16,15 +16,19 @@ OutputStage::~OutputStage() {
 }
 
 void OutputStage::line(std::string_view text) {
+  text = trimBlanks(text);
+  // A block is handed over before a line would take it past its size, so
+  // that its memory, reserved once, never grows.
+  if (filling_.text.size() + text.size() + 2 > kBlockBytes && !filling_.ends.empty()) handOver();
   if (fresh_) {
     filling_.origins.push_back(*current_);
     fresh_ = false;
   }
-  filling_.text.append(trimBlanks(text));
+  if (filling_.text.capacity() < kBlockBytes) filling_.text.reserve(kBlockBytes);
+  filling_.text.append(text);
   filling_.ends.push_back(static_cast<std::uint32_t>(filling_.text.size()));
   filling_.sources.push_back(static_cast<std::uint32_t>(filling_.origins.size() - 1));
   filling_.text.append("\r\n");
-  if (filling_.text.size() >= kBlockBytes) handOver();
 }
 
 void OutputStage::handOver() {

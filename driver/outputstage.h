@@ -21,7 +21,9 @@ namespace krv::driver {
 class OutputStage {
  public:
   static constexpr std::size_t kBlockBytes = 1 << 16;
-  static constexpr std::size_t kBlocksWaiting = 4;
+  // Room for what phase two writes while the writer is held up (a write
+  // the system makes wait, a late wake-up), so phase two itself never is.
+  static constexpr std::size_t kBlocksWaiting = 8;
 
   // The stage's thread starts here; `output` and `labels` are its own until
   // finish(). `current` points at where the record phase two handles came

@@ -19,6 +19,7 @@
 #include "driver/options.h"
 #include "driver/outputfile.h"
 #include "driver/sourcefile.h"
+#include "driver/texttable.h"
 #include "tests/unit/scratch_dir.h"
 
 namespace krv::driver {
@@ -447,6 +448,23 @@ TEST(DriverDiagnostics, AdoptedErrorsAreMergedInLineOrder) {
   EXPECT_EQ(formatAll("P", first), "P:2" + e303 + "P:5" + e301 + "P:5" + e302 + inMember +
                                        "P:1: note: opened here\n" + "P:7" + e302 + "\n" + "P:9" +
                                        e301);
+}
+
+// Each text is kept once and given back as it was, the empty one and
+// texts that begin alike included, however many are kept.
+TEST(DriverDiagnostics, TextsAreKeptOnce) {
+  TextTable t;
+  std::vector<std::string> texts = {"", "#D4083", "#D4083 is first defined here", "#D408",
+                                    "#D4084"};
+  for (int i = 0; i < 5000; ++i) texts.push_back("LABEL" + std::to_string(i));
+  std::vector<std::uint32_t> ids;
+  for (const std::string& text : texts) ids.push_back(t.keep(text));
+  EXPECT_EQ(t.size(), texts.size());
+  for (std::size_t i = 0; i < texts.size(); ++i) {
+    EXPECT_EQ(t.keep(texts[i]), ids[i]) << texts[i];
+    EXPECT_EQ(t[ids[i]], texts[i]);
+  }
+  EXPECT_EQ(t.size(), texts.size());
 }
 
 TEST(DriverDiagnostics, EveryErrorNumberHasAText) {
