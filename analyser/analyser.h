@@ -63,7 +63,7 @@ struct KeywordPositions {
 // sharing its error slot, line queue and build results, with an Analysis of
 // its own), so the pass's analysis stays as it is.
 struct StatementInput {
-  StmtLine line;                // the statement record
+  const StmtLine& line;         // the statement record (copied into the Analysis first)
   bool analyseMark = true;      // the line asks for analysis; off: results cleared only
   bool shortStart = false;      // the text starts in column 3
   bool isContinuation = false;  // the line continues the previous line's condition

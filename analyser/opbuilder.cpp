@@ -80,10 +80,10 @@ void indicatorList(Analyser& a, int first) {
   if (col > kFirstIndicatorColumn) queue(a);
 }
 
-void ordinaryLine(Analyser& a, const OperationInput& in) {
+void ordinaryLine(Analyser& a, const OperationInput& in, int opStart) {
   KeywordPositions& p = a.out.pos;
   CalcLine& line = a.build.calcLine;
-  int b = in.opStart - 1;
+  int b = opStart - 1;
   auto at = [&](int relative) -> const Token& { return a.out.slotOrBlank(b + relative); };
   int d3 = digitAt(a.build.opAttributes, 3), d4 = digitAt(a.build.opAttributes, 4),
       d5 = digitAt(a.build.opAttributes, 5), d6 = digitAt(a.build.opAttributes, 6),
@@ -128,9 +128,9 @@ void ordinaryLine(Analyser& a, const OperationInput& in) {
   queue(a);
 }
 
-void exceptionOutput(Analyser& a, const OperationInput& in) {
+void exceptionOutput(Analyser& a, int opStart) {
   a.build.opClass = 0;
-  int first = in.opStart + 1;
+  int first = opStart + 1;
   const Token& next = a.out.slotOrBlank(first);
   if (next.isBlank()) {
     a.build.calcLine.set(calc::kOperation, "EXCPT");
@@ -157,13 +157,13 @@ void exceptionOutput(Analyser& a, const OperationInput& in) {
 }
 
 // X COMPL 1 TO 3 EQ-41: one COMP line per value, the indicator counting up.
-void compareRange(Analyser& a, const OperationInput& in) {
+void compareRange(Analyser& a, const OperationInput& in, int opStart) {
   KeywordPositions& p = a.out.pos;
   a.build.opClass = 0;
-  a.build.calcLine.set(calc::kFactor1, a.out.slotOrBlank(in.opStart).text());
+  a.build.calcLine.set(calc::kFactor1, a.out.slotOrBlank(opStart).text());
   a.build.calcLine.set(calc::kOperation, "COMP");
   putComment(a);
-  int value = rightJustifiedValue(a.out.slotOrBlank(in.opStart + 2));
+  int value = rightJustifiedValue(a.out.slotOrBlank(opStart + 2));
   int last = p.posTo != 0 ? rightJustifiedValue(a.out.slotOrBlank(p.posTo)) : 0;
   // The indicator slot after the keyword is rewritten for each line; without
   // a keyword there is no indicator to count.
@@ -187,28 +187,28 @@ void compareRange(Analyser& a, const OperationInput& in) {
 }  // namespace
 
 void buildOperationLine(Analyser& a, const OperationInput& in) {
-  OperationInput op = in;  // the relation rule moves the start to its COMP
+  int opStart = in.opStart;  // the relation rule moves it to its COMP
   a.build.calcLine.blank(18, 74);
-  bool found = LOOKVB(a.out.slotOrBlank(op.opStart).get(1, 8), a.build.opAttributes) ||
-               LOOKV2(a.out.slotOrBlank(op.opStart + 1).get(1, 8), a.build.opAttributes);
+  bool found = LOOKVB(a.out.slotOrBlank(opStart).get(1, 8), a.build.opAttributes) ||
+               LOOKV2(a.out.slotOrBlank(opStart + 1).get(1, 8), a.build.opAttributes);
   if (!found) {
     a.build.opClass = 0;
-    if (!a.out.blockVerb || !applyRelationRule(a, op.verbCode.text(), op.opStart)) return;
+    if (!a.out.blockVerb || !applyRelationRule(a, in.verbCode.text(), opStart)) return;
   }
   a.build.opClass = digitAt(a.build.opAttributes, 1) * 10 + digitAt(a.build.opAttributes, 2);
   switch (a.build.opClass) {
     case 0:
-      ordinaryLine(a, op);
+      ordinaryLine(a, in, opStart);
       break;
     case 1:  // SETON, SETOF: no comment, no condition
-      a.build.calcLine.set(calc::kOperation, a.out.slotOrBlank(op.opStart).get(1, 5));
-      indicatorList(a, op.opStart + 1);
+      a.build.calcLine.set(calc::kOperation, a.out.slotOrBlank(opStart).get(1, 5));
+      indicatorList(a, opStart + 1);
       break;
     case 2:
-      exceptionOutput(a, op);
+      exceptionOutput(a, opStart);
       break;
     case 3:
-      compareRange(a, op);
+      compareRange(a, in, opStart);
       break;
     default:  // ENDSR, LEVEL, COPY, MEND, BEGSR, MACRO: the passes handle them
       break;

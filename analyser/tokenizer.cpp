@@ -22,9 +22,11 @@ constexpr int kCommentBlanks = 10;   // this many blanks before a later token st
 
 // Per-call scratch of the token loop.
 struct Scan {
-  Scan(Analyser& analyser, const StatementInput& input) : a(analyser), in(input) {}
+  Scan(Analyser& analyser, const StatementInput& input)
+      : a(analyser), in(input), line(analyser.out.stmtLine) {}
   Analyser& a;
   const StatementInput& in;        // the caller's flags
+  StmtLine& line;                  // the statement line, in the Analysis
   int slotCounter = 0;             // the slot the current token goes to
   int col = 8;                     // scan column in the statement line
   int blanks = 0;                  // blanks skipped since the last token
@@ -162,7 +164,7 @@ void copyTail(const StmtLine& line, int from, Columns<M>& dest) {
 // Advances s.col past blanks (and characters below the blank), counting
 // them; eight at a time while a whole group is blank.
 void skipBlanks(Scan& s) {
-  const StmtLine& line = s.a.out.stmtLine;
+  const StmtLine& line = s.line;
   while (s.col + 7 <= kLastTextColumn && allBlank(line.get(s.col, s.col + 7))) {
     s.col += 8;
     s.blanks += 8;
@@ -179,7 +181,7 @@ void skipBlanks(Scan& s) {
 bool scanLiteral(Scan& s) {
   Analyser& a = s.a;
   Columns<74> work;
-  copyTail(a.out.stmtLine, s.col, work);
+  copyTail(s.line, s.col, work);
   // The closing quote must lie within the literal's first 10 columns; a
   // doubled quote stands for one quote inside the literal.
   int close = 0;
@@ -206,7 +208,7 @@ bool scanLiteral(Scan& s) {
 // s.token. False when the scan ends instead: a comment, a literal error.
 bool scanToken(Scan& s) {
   Analyser& a = s.a;
-  const StmtLine& line = a.out.stmtLine;
+  const StmtLine& line = s.line;
   Token& t = s.token;
   t.clear();
   if (line.at(s.col) == '.') {
@@ -417,10 +419,10 @@ bool noteKeywords(Scan& s) {
       p.posAndDo = slot;
       break;
     case Word::And:
-      if (a.out.stmtLine.at(6) == 'C') p.posAnd = slot;
+      if (s.line.at(6) == 'C') p.posAnd = slot;
       break;
     case Word::Or:
-      if (a.out.stmtLine.at(6) == 'C') p.posOr = slot;
+      if (s.line.at(6) == 'C') p.posOr = slot;
       break;
     case Word::ExitSr:
     case Word::NextDo:
@@ -508,13 +510,16 @@ void analyseStatement(Analyser& a, const StatementInput& in) {
   Scan s(a, in);
   // A "+" in column 8 marks the line as a statement just as one in column
   // 5 does; the text then begins after it.
-  s.col = in.shortStart ? 3 : (a.out.stmtLine.at(8) == '+' ? 9 : 8);
+  s.col = in.shortStart ? 3 : (s.line.at(8) == '+' ? 9 : 8);
   a.out.blockVerb = false;
   if (in.isContinuation) {
     a.out.blockVerb = true;
     a.out.pos.posCondStart = 1;
   }
   KeywordPositions& p = a.out.pos;
+  // What the loop asks of every token, read once.
+  const bool analyseMark = in.analyseMark, firstTokenOnly = in.firstTokenOnly;
+  const bool calcForm = s.line.at(6) == 'C';
 
   bool newSlot = true;
   for (;;) {
@@ -525,7 +530,7 @@ void analyseStatement(Analyser& a, const StatementInput& in) {
         a.errors.record(2);
         return;
       }
-      if (!in.analyseMark) return;
+      if (!analyseMark) return;
     }
     newSlot = true;
 
@@ -538,8 +543,8 @@ void analyseStatement(Analyser& a, const StatementInput& in) {
     if (a.out.blockVerb && s.slotCounter >= 2 &&
         (slotIs(a.out.slot(1), key8("ELSE")) || slotIs(a.out.slot(1), key8("LOOP")))) {
       p.posAndDo = 2;
-      a.out.stmtLine.blank(75, 80);
-      copyTail(a.out.stmtLine, start, a.out.embeddedText);
+      s.line.blank(75, 80);
+      copyTail(s.line, start, a.out.embeddedText);
       break;
     }
 
@@ -551,8 +556,7 @@ void analyseStatement(Analyser& a, const StatementInput& in) {
         (k.word5 == Word::SetOn5 || k.word5 == Word::SetOf5 || k.word5 == Word::Excpt5 ||
          (k.word8 == Word::Select && p.posSelect != s.slotCounter)))
       s.operationWordSeen = true;
-    if (a.out.stmtLine.at(6) == 'C' && !s.andOrOnCalcLine &&
-        (k.word8 == Word::Or || k.word8 == Word::And))
+    if (calcForm && !s.andOrOnCalcLine && (k.word8 == Word::Or || k.word8 == Word::And))
       s.andOrOnCalcLine = true;
 
     if (isRemoved(s, k)) {
@@ -561,8 +565,8 @@ void analyseStatement(Analyser& a, const StatementInput& in) {
     }
 
     if (k.word5 == Word::AndDo5) {
-      a.out.stmtLine.blank(75, 80);
-      copyTail(a.out.stmtLine, s.col, a.out.embeddedText);
+      s.line.blank(75, 80);
+      copyTail(s.line, s.col, a.out.embeddedText);
       break;
     }
 
@@ -574,7 +578,7 @@ void analyseStatement(Analyser& a, const StatementInput& in) {
     if (!slotIs(tok, key8(","))) a.out.slot(s.slotCounter) = tok;
     a.out.tokenCount = s.slotCounter;
 
-    if (in.firstTokenOnly) {
+    if (firstTokenOnly) {
       endProcessing(s, true);
       return;
     }

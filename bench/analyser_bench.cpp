@@ -48,15 +48,16 @@ void BM_AnalyseAndBuild(benchmark::State& state) {
   Analysis stmt;
   BuildResult built;
   Analyser a(errors, queue, stmt, built);
+  OperationInput op;  // the work indicator both passes start with
   for (auto _ : state) {
     for (const StmtLine& line : lines) {
       errors.clear();
       stmt.continuesNext = false;
       analyseStatement(a, {.line = line});
+      op.opStart = stmt.blockVerb ? stmt.opStart : 1;
+      op.verbCode.set(1, 2, stmt.blockVerb ? stmt.verbInfo.get(2, 3) : "");
       built.condFlags = 0;
-      buildOperationLine(a,
-                         {.opStart = stmt.blockVerb ? stmt.opStart : 1,
-                          .verbCode = Columns<2>(stmt.blockVerb ? stmt.verbInfo.get(2, 3) : "")});
+      buildOperationLine(a, op);
       flushQueue(queue, built.calcLine);
     }
     benchmark::DoNotOptimize(written);

@@ -32,7 +32,12 @@ class alignas(kLineBytes) BlockQueue {
   // one. Once the consumer has cancelled, the block is dropped instead.
   void put(Block& block) {
     std::unique_lock<std::mutex> hold(m_);
-    changed_.wait(hold, [this] { return cancelled_ || waiting_.size() < mostWaiting_; });
+    if (!cancelled_ && waiting_.size() >= mostWaiting_) {
+      // Full: woken once the consumer has taken half, not for each block.
+      producerWaits_ = true;
+      room_.wait(hold, [this] { return cancelled_ || waiting_.size() <= mostWaiting_ / 2; });
+      producerWaits_ = false;
+    }
     if (cancelled_) {
       block.clear();
       return;
@@ -43,8 +48,9 @@ class alignas(kLineBytes) BlockQueue {
       block = std::move(spare_.back());
       spare_.pop_back();
     }
+    bool wake = consumerWaits_ && waiting_.size() >= wakeConsumerAt();
     hold.unlock();
-    changed_.notify_all();
+    if (wake) filled_.notify_one();
     block.clear();
   }
   // No more blocks: the consumer sees the end after the last one.
@@ -53,20 +59,27 @@ class alignas(kLineBytes) BlockQueue {
       std::lock_guard<std::mutex> hold(m_);
       closed_ = true;
     }
-    changed_.notify_all();
+    filled_.notify_all();
   }
 
   // The consumer's side: `block`, read, is given back and replaced by the
   // next full one; false at the end (or once cancelled).
   bool take(Block& block) {
     std::unique_lock<std::mutex> hold(m_);
-    changed_.wait(hold, [this] { return cancelled_ || closed_ || !waiting_.empty(); });
+    if (!cancelled_ && !closed_ && waiting_.empty()) {
+      // Empty: woken when a few blocks wait, not for each one.
+      consumerWaits_ = true;
+      filled_.wait(hold,
+                   [this] { return cancelled_ || closed_ || waiting_.size() >= wakeConsumerAt(); });
+      consumerWaits_ = false;
+    }
     if (cancelled_ || waiting_.empty()) return false;
     spare_.push_back(std::move(block));
     block = std::move(waiting_.front());
     waiting_.pop_front();
+    bool wake = producerWaits_ && waiting_.size() <= mostWaiting_ / 2;
     hold.unlock();
-    changed_.notify_all();
+    if (wake) room_.notify_one();
     return true;
   }
   // The consumer takes no more: what waits and whatever the producer still
@@ -77,15 +90,21 @@ class alignas(kLineBytes) BlockQueue {
       cancelled_ = true;
       waiting_.clear();
     }
-    changed_.notify_all();
+    room_.notify_all();
+    filled_.notify_all();
   }
 
  private:
+  std::size_t wakeConsumerAt() const { return mostWaiting_ < 2 ? 1 : 2; }
+
   std::mutex m_;
-  std::condition_variable changed_;
+  std::condition_variable room_;    // the producer waits here for room
+  std::condition_variable filled_;  // the consumer, for blocks
   std::size_t mostWaiting_;
   std::deque<Block> waiting_;  // full blocks, oldest first
   std::vector<Block> spare_;   // blocks read, kept for their memory
+  bool producerWaits_ = false;
+  bool consumerWaits_ = false;
   bool closed_ = false;
   bool cancelled_ = false;
 };

@@ -1,11 +1,17 @@
 #include "driver/diagnostics.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
 #include <charconv>
+#include <condition_variable>
+#include <mutex>
 #include <stdexcept>
+#include <thread>
+#include <utility>
 
 #include "driver/errortext.h"
 
@@ -59,6 +65,14 @@ std::uint32_t Diagnostics::intern(std::string_view text) {
 }
 
 void Diagnostics::push(const Item& item) {
+  // An error and the notes after it move together. The groups come in runs
+  // already in line order (each pass's errors, each kind of the label
+  // check's); a new run starts where a group's line is before the last one's.
+  std::size_t index = ownSize();
+  if (item.number != 0 || index == 0) {
+    if (runs_.empty() || item.at.line < lastLine_) runs_.push_back(index);
+    lastLine_ = item.at.line;
+  }
   items_.push_back(item);
   if (item.number != 0) ++errors;
   if (items_.size() >= kInMemory && !memoryOnly_) spill();
@@ -165,17 +179,6 @@ void Diagnostics::sortByLine() {
 
 void Diagnostics::sortOwn() {
   sorted_ = true;
-  // An error and the notes after it move together. The groups come in runs
-  // already in line order (each pass's errors, each kind of the label
-  // check's); a new run starts where a group's line is before the last one's.
-  runs_.clear();
-  long last = 0;
-  for (Reader r(*this, 0, ownSize()); !r.done(); r.skip()) {
-    const Item& item = r.peek();
-    if (item.number == 0 && r.index() != 0) continue;
-    if (runs_.empty() || item.at.line < last) runs_.push_back(r.index());
-    last = item.at.line;
-  }
   if (runs_.size() <= 1) {
     runs_.clear();
     return;
@@ -268,6 +271,116 @@ void Diagnostics::format(std::string_view file, std::string& out,
   });
 }
 
+// A report of many lines: this thread merges the items in report order
+// into chunks and writes the chunks out in that order; the other threads
+// turn chunks into text meanwhile. A few chunks are in hand at a time, so
+// memory does not grow with the report.
+void Diagnostics::format(std::string_view file, const std::function<void(std::string_view)>& write,
+                         unsigned threads) const {
+  constexpr std::size_t kChunkItems = 4096;
+  if (threads == 0 || size() <= kChunkItems) {
+    std::string out;
+    format(file, out, [&write](std::string& block) {
+      write(block);
+      block.clear();
+    });
+    write(out);
+    return;
+  }
+  enum class State { kFree, kFilled, kFormatting, kFormatted };
+  struct Chunk {
+    std::vector<std::pair<const Diagnostics*, Item>> items;
+    std::string text;
+    State state = State::kFree;
+    std::size_t number = 0;  // its place in the report, counted in chunks
+  };
+  std::vector<Chunk> ring(threads + 2);
+  std::mutex m;
+  std::condition_variable changed;
+  bool ended = false;
+  auto formatChunks = [&] {
+    std::unique_lock<std::mutex> hold(m);
+    for (;;) {
+      Chunk* next = nullptr;
+      // The chunk written soonest first.
+      changed.wait(hold, [&] {
+        next = nullptr;
+        for (Chunk& c : ring)
+          if (c.state == State::kFilled && (!next || c.number < next->number)) next = &c;
+        return next || ended;
+      });
+      if (!next) return;
+      next->state = State::kFormatting;
+      hold.unlock();
+      next->text.clear();
+      for (const auto& [part, item] : next->items) {
+        part->appendLine(next->text, file, item);
+        next->text += '\n';
+      }
+      hold.lock();
+      next->state = State::kFormatted;
+      changed.notify_all();
+    }
+  };
+  std::vector<std::thread> pool;
+  for (unsigned t = 0; t < threads; ++t) pool.emplace_back(formatChunks);
+  auto stop = [&] {
+    {
+      std::lock_guard<std::mutex> hold(m);
+      ended = true;
+    }
+    changed.notify_all();
+    for (std::thread& t : pool) t.join();
+  };
+
+  std::size_t handed = 0, written = 0;  // chunks so far
+  auto writeOldest = [&] {
+    Chunk& c = ring[written % ring.size()];
+    {
+      std::unique_lock<std::mutex> hold(m);
+      changed.wait(hold, [&c] { return c.state == State::kFormatted; });
+    }
+    write(c.text);
+    {
+      // The formatters look at every chunk's state; only this thread
+      // touches a free chunk's items and text.
+      std::lock_guard<std::mutex> hold(m);
+      c.state = State::kFree;
+    }
+    ++written;
+  };
+  auto handOver = [&](Chunk& c) {
+    {
+      std::lock_guard<std::mutex> hold(m);
+      c.state = State::kFilled;
+      c.number = handed;
+    }
+    changed.notify_all();
+    ++handed;
+  };
+  try {
+    Chunk* filling = nullptr;
+    visitItems([&](const Diagnostics& part, const Item& item) {
+      if (!filling) {
+        if (handed - written == ring.size()) writeOldest();
+        filling = &ring[handed % ring.size()];
+        filling->items.clear();
+      }
+      filling->items.emplace_back(&part, item);
+      if (filling->items.size() == kChunkItems) {
+        handOver(*filling);
+        filling = nullptr;
+      }
+    });
+    if (filling) handOver(*filling);
+    while (written < handed) writeOldest();
+  } catch (...) {
+    stop();
+    throw;
+  }
+  stop();
+}
+
 std::string lineSuffix(long line) {
   if (line <= 0) return {};
   std::string s(1, ':');
@@ -335,17 +448,25 @@ std::string formatAll(const std::string& file, const Diagnostics& diags) {
 
 void writeAll(std::FILE* out, const std::string& file, const Diagnostics& diags) {
   // In large blocks: standard error writes every call at once.
-  std::string block;
-  auto write = [out](std::string& b) {
-    std::fwrite(b.data(), 1, b.size(), out);
-    b.clear();
-  };
+  std::string fails;
   for (const std::string& f : diags.fails) {
-    block += f;
-    block += '\n';
+    fails += f;
+    fails += '\n';
   }
-  diags.format(file, block, write);
-  write(block);
+  std::fwrite(fails.data(), 1, fails.size(), out);
+  // A long report into a pipe: a wider pipe wakes its reader, and this
+  // writer, less often (where the system allows it; else as it is).
+  constexpr std::size_t kManyLines = 1 << 14;
+  constexpr int kPipeBytes = 1 << 20;
+  struct stat st {};
+  if (diags.size() >= kManyLines && ::fstat(::fileno(out), &st) == 0 && S_ISFIFO(st.st_mode) &&
+      ::fcntl(::fileno(out), F_GETPIPE_SZ) < kPipeBytes)
+    ::fcntl(::fileno(out), F_SETPIPE_SZ, kPipeBytes);
+  constexpr unsigned kMostThreads = 3;
+  unsigned threads = std::min(kMostThreads, std::max(1u, std::thread::hardware_concurrency()) - 1);
+  diags.format(
+      file, [out](std::string_view block) { std::fwrite(block.data(), 1, block.size(), out); },
+      threads);
 }
 
 }  // namespace krv::driver

@@ -75,6 +75,10 @@ class Diagnostics {
   // order forEach gives; `flush` is called whenever `out` holds a block.
   void format(std::string_view file, std::string& out,
               const std::function<void(std::string&)>& flush) const;
+  // The same lines handed to `write` a block at a time, in the same order,
+  // formatted on up to `threads` threads beside this one.
+  void format(std::string_view file, const std::function<void(std::string_view)>& write,
+              unsigned threads) const;
 
  private:
   struct Item {
@@ -112,7 +116,8 @@ class Diagnostics {
   std::unique_ptr<std::FILE, CloseFile> file_;
   std::size_t spilled_ = 0;         // items in the file, before those in items_
   bool memoryOnly_ = false;         // the file could not be written: all stay in items_
-  std::vector<std::size_t> runs_;   // once sorted: where each run in line order starts
+  std::vector<std::size_t> runs_;   // where each run in line order starts
+  long lastLine_ = 0;               // the line of the last group pushed
   bool sorted_ = false;             // sortByLine has been called
   std::vector<Diagnostics> parts_;  // adopted, in order, after the items here
   LineMap places_;                  // the member names of the places

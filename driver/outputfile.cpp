@@ -101,19 +101,46 @@ void WholeFile::writeOut(std::string_view bytes) {
   }
 }
 
+WholeFile::~WholeFile() {
+  abandon();
+  if (replaced_ >= 0) ::close(replaced_);
+}
+
 std::string WholeFile::commit() {
   if (fd_ < 0) return std::strerror(EBADF);
   buffer_.push_back('\x1a');
   flush();
   if (::close(fd_) != 0 && error_ == 0) error_ = errno;
   fd_ = -1;
-  if (error_ == 0 && !temp_.empty() && ::rename(temp_.c_str(), path_.c_str()) != 0) error_ = errno;
+  if (error_ == 0 && !temp_.empty()) {
+    // Held open, the file replaced outlives the rename (when it can be read).
+    replaced_ = ::open(path_.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (::rename(temp_.c_str(), path_.c_str()) != 0) error_ = errno;
+  }
   if (error_ != 0) {
     abandon();
     return std::strerror(error_);
   }
   temp_.clear();
   return {};
+}
+
+ReleasedFiles::ReleasedFiles(std::vector<int> descriptors) {
+  std::erase(descriptors, -1);
+  if (descriptors.empty()) return;
+  closing_ = std::thread([fds = std::move(descriptors)] {
+    for (int fd : fds) ::close(fd);
+  });
+}
+
+ReleasedFiles& ReleasedFiles::operator=(ReleasedFiles&& other) noexcept {
+  wait();
+  closing_ = std::move(other.closing_);
+  return *this;
+}
+
+void ReleasedFiles::wait() {
+  if (closing_.joinable()) closing_.join();
 }
 
 void WholeFile::abandon() {

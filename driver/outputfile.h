@@ -9,6 +9,9 @@
 
 #include <string>
 #include <string_view>
+#include <thread>
+#include <utility>
+#include <vector>
 
 namespace krv::driver {
 
@@ -17,7 +20,7 @@ class WholeFile {
   WholeFile() = default;
   WholeFile(const WholeFile&) = delete;
   WholeFile& operator=(const WholeFile&) = delete;
-  ~WholeFile() { abandon(); }
+  ~WholeFile();
 
   // Creates the new file beside `path`; "" or the reason it cannot be.
   std::string open(const std::string& path);
@@ -28,6 +31,11 @@ class WholeFile {
   // The Ctrl-Z, then the rename over `path`; "" or the first failure, after
   // which the new file is gone and `path` is as it was.
   std::string commit();
+  // The file that commit replaced, still open: the kernel frees its pages
+  // when this last descriptor is closed, which the caller may do on a
+  // thread of its own instead of waiting for it in the rename. -1 when
+  // there was none; closed by the destructor unless taken.
+  int takeReplaced() { return std::exchange(replaced_, -1); }
   // Removes the new file; `path` is left as it was.
   void abandon();
 
@@ -40,6 +48,23 @@ class WholeFile {
   int fd_ = -1;
   std::string buffer_;
   int error_ = 0;  // the first failing write
+  int replaced_ = -1;
+};
+
+// Files that commits replaced, closed on a thread of their own: freeing
+// the pages of a large file takes a while, and nothing needs to wait for it
+// but the end of the program, when this is destroyed.
+class ReleasedFiles {
+ public:
+  ReleasedFiles() = default;
+  explicit ReleasedFiles(std::vector<int> descriptors);  // -1s are left out
+  ReleasedFiles(ReleasedFiles&& other) noexcept = default;
+  ReleasedFiles& operator=(ReleasedFiles&& other) noexcept;
+  ~ReleasedFiles() { wait(); }
+
+ private:
+  void wait();
+  std::thread closing_;
 };
 
 // Reads the process's file-creation mask once, before any thread starts, so

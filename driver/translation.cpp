@@ -232,12 +232,16 @@ FileResult translateFile(const FileJob& job) {
     return failAfterSource(job.libraryName, libraryFailure);
   }
   if (platform::stopSignal()) return stopped();
-  t.finish();
 
-  // The intermediate first: a kept one always belongs to the output beside it.
-  if (!job.intermediate.empty())
-    if (std::string reason = kept.commit(); !reason.empty()) return fail(job.intermediate, reason);
-  if (std::string reason = output.commit(); !reason.empty()) return fail(job.output, reason);
+  // The intermediate first: a kept one always belongs to the output beside
+  // it. The files they replace are freed while the report is made.
+  std::string keptFailure, outputFailure;
+  if (!job.intermediate.empty()) keptFailure = kept.commit();
+  if (keptFailure.empty()) outputFailure = output.commit();
+  result.replaced = ReleasedFiles({kept.takeReplaced(), output.takeReplaced()});
+  t.finish();
+  if (!keptFailure.empty()) return fail(job.intermediate, keptFailure);
+  if (!outputFailure.empty()) return fail(job.output, outputFailure);
   result.diags = std::move(t.diags);
   return result;
 }

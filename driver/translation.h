@@ -17,6 +17,7 @@
 #include "driver/diagnostics.h"
 #include "driver/labelcheck.h"
 #include "driver/origin.h"
+#include "driver/outputfile.h"
 #include "logic/logicpass.h"
 #include "scan/scanstate.h"
 
@@ -70,8 +71,9 @@ struct FileJob {
 
 struct FileResult {
   Diagnostics diags;
-  bool failed = false;   // a file failure: nothing was written
-  bool stopped = false;  // a stop signal came first: nothing was written
+  bool failed = false;     // a file failure: nothing was written
+  bool stopped = false;    // a stop signal came first: nothing was written
+  ReleasedFiles replaced;  // the files the output replaced, being freed
 };
 
 // Reads the source, runs both passes, checks the labels and writes the

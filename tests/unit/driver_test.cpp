@@ -4,8 +4,10 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -390,6 +392,15 @@ TEST(DriverDiagnostics, ManyErrorsComeOutInLineOrder) {
   }
   EXPECT_EQ(formatAll("P", twoRuns), expected);
   EXPECT_EQ(twoRuns.errors, static_cast<int>(n + n / 2));
+  // Written out, the lines are made on several threads, a chunk each, and
+  // still come in this order.
+  std::unique_ptr<std::FILE, int (*)(std::FILE*)> out(std::tmpfile(), std::fclose);
+  ASSERT_TRUE(out);
+  writeAll(out.get(), "P", twoRuns);
+  std::string written(expected.size() + 1, '\0');
+  std::rewind(out.get());
+  written.resize(std::fread(written.data(), 1, written.size(), out.get()));
+  EXPECT_TRUE(written == expected) << written.size() << " bytes written of " << expected.size();
 
   // Lines going down, two errors a line: every group starts a run.
   Diagnostics backwards;
