@@ -29,11 +29,17 @@ constexpr PackedWord packWord(std::string_view word, std::size_t n) {
   return v;
 }
 
+// The masks of the first 0 to 8 bytes, made once: a token's length is
+// known only as it is read, and a look-up costs less than a loop.
+constexpr std::array<PackedWord, 9> kFirstBytes = [] {
+  std::array<PackedWord, 9> masks{};
+  for (std::size_t n = 1; n <= 8; ++n) masks[n] = masks[n - 1] | byteAt(0xFF, n - 1);
+  return masks;
+}();
+
 // Keeps the first n bytes (n at most 8) of a packed word.
 constexpr PackedWord firstBytes(std::size_t n) {
-  PackedWord m = 0;
-  for (std::size_t i = 0; i < n && i < 8; ++i) m |= byteAt(0xFF, i);
-  return m;
+  return kFirstBytes[n < 8 ? n : 8];
 }
 
 // Compile-time keys for the comparisons on 8 and on 5 characters.

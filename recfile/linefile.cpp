@@ -67,15 +67,16 @@ std::size_t findLineEnd(const char* b, std::size_t n) {
   return n;
 }
 
-// The record of the n bytes at b, blank-padded: sixteen columns a store,
-// the group where the line ends keeping only its first bytes. The bytes
+// The record of the n bytes at b, blank-padded: blanks over the whole
+// record first (a store of constant size), then the line sixteen columns a
+// store, the group where it ends keeping only its first bytes. The bytes
 // up to b + n + 15 must be readable.
 void copyRecord(Record& record, const char* b, std::size_t n) {
   char* out = record.data();
+  std::memset(out, ' ', kRecordLength);
 #if defined(__SSE2__)
   const __m128i blanks = _mm_set1_epi8(' ');
   const __m128i lanes = _mm_setr_epi8(0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15);
-  static_assert(kRecordLength % 16 == 0);
   std::size_t i = 0;
   for (; i + 16 <= n; i += 16)
     _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i),
@@ -85,11 +86,8 @@ void copyRecord(Record& record, const char* b, std::size_t n) {
     __m128i text = _mm_loadu_si128(reinterpret_cast<const __m128i*>(b + i));
     _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i),
                      _mm_or_si128(_mm_and_si128(keep, text), _mm_andnot_si128(keep, blanks)));
-    i += 16;
   }
-  for (; i < kRecordLength; i += 16) _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i), blanks);
 #else
-  std::memset(out, ' ', kRecordLength);
   std::memcpy(out, b, n);
 #endif
 }

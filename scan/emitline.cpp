@@ -3,6 +3,7 @@
 #include <cstring>
 #include <string_view>
 
+#include "analyser/keyword.h"
 #include "scan/directives.h"
 #include "scan/libsubs.h"
 #include "scan/outputgroup.h"
@@ -29,25 +30,27 @@ void prepareGenerated(ScanState& s, analyser::CalcLine& c) {
 template <std::size_t N>
 void applyOperationRules(ScanState& s, Columns<N>& c, bool generated) {
   static_assert(N >= analyser::CalcLine::kSize);
-  std::string_view op = c.get(analyser::calc::kOperation);
+  // The operation as one word, compared with each name in one step.
+  using analyser::key5;
+  const analyser::PackedWord op = analyser::head5(c.data() + analyser::calc::kOperation.from - 1);
   LineState& l = s.lines;
-  if (op == "EXSR ") {
+  if (op == key5("EXSR ")) {
     markCalled(s.library, c.get(analyser::calc::kFactor2));
-  } else if (op == "BEGSR") {
+  } else if (op == key5("BEGSR")) {
     l.ctlLevel.set(1, 2, "SR");
     markDefined(s.library, c.get(analyser::calc::kFactor1));
-  } else if (op == "DEBUG") {
+  } else if (op == key5("DEBUG")) {
     c.set(33, 39, l.printerFile.text());
-  } else if (op == "DSPLY" || op == "ACQ  " || op == "REL  ") {
+  } else if (op == key5("DSPLY") || op == key5("ACQ  ") || op == key5("REL  ")) {
     c.set(33, 39, l.displayFile.text());
-  } else if (op == "CHAIN") {
+  } else if (op == key5("CHAIN")) {
     if (isBlankChar(c.at(54))) c.set(analyser::calc::kHigh, s.lines.workIndicator.text());
-  } else if (op == "READ ") {
+  } else if (op == key5("READ ")) {
     if (isBlankChar(c.at(58))) c.set(analyser::calc::kEqual, s.lines.workIndicator.text());
-  } else if (op == "LOKUP") {
+  } else if (op == key5("LOKUP")) {
     if (c.isBlank(analyser::calc::kResulting))
       c.set(analyser::calc::kEqual, s.lines.workIndicator.text());
-  } else if (op == "ENDSR") {
+  } else if (op == key5("ENDSR")) {
     clearSavedIndicators(s.directives);
     if (!c.isBlank(analyser::calc::kFactor1)) {
       // A labelled ENDSR: the label gets a TAG line of its own first.
