@@ -235,12 +235,18 @@ FileResult translateFile(const FileJob& job) {
   if (platform::stopSignal()) return stopped();
 
   // The intermediate first: a kept one always belongs to the output beside
-  // it. The files they replace are freed while the report is made.
+  // it. The files are closed and renamed while the label check's errors
+  // are put in order here, and the files they replace are freed while the
+  // report is made.
   std::string keptFailure, outputFailure;
-  if (!job.intermediate.empty()) keptFailure = kept.commit();
-  if (keptFailure.empty()) outputFailure = output.commit();
+  {
+    std::jthread committing([&] {
+      if (!job.intermediate.empty()) keptFailure = kept.commit();
+      if (keptFailure.empty()) outputFailure = output.commit();
+    });
+    t.finish();
+  }
   result.replaced = ReleasedFiles({kept.takeReplaced(), output.takeReplaced()});
-  t.finish();
   if (!keptFailure.empty()) return fail(job.intermediate, keptFailure);
   if (!outputFailure.empty()) return fail(job.output, outputFailure);
   result.diags = std::move(t.diags);
