@@ -30,6 +30,7 @@ void writeScreenError(LogicPass& p, const Columns<80>& r, int errorNumber) {
 }
 
 void writeProgress(LogicPass& p) {
+  if (!p.screen.isShown()) return;
   char text[4];
   putDigitField(text, static_cast<unsigned long>(p.writer.sequence), 4);
   p.screen.writeProgress(std::string_view(text, sizeof text));

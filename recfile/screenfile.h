@@ -39,6 +39,9 @@ class ScreenFile {
   void flush();
   void close() { flush(); }
   bool isTerminal() const { return terminal_; }
+  // False for the console nobody sees (descriptor -1): a caller need not
+  // make what it would write.
+  bool isShown() const { return fd_ >= 0; }
 
   // An error report was shown (counted for the summary).
   void noteError() { ++errorsShown_; }

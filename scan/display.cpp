@@ -18,6 +18,7 @@ void writeBanner(recfile::ScreenFile& screen) {
 
 void writeProgress(recfile::ScreenFile& screen, int lineNumber, int memberSeq) {
   // Written for every record: built in place, without allocating.
+  if (!screen.isShown()) return;
   char text[9];
   putDigitField(text, static_cast<unsigned long>(lineNumber), 4);
   text[4] = ':';
