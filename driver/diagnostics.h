@@ -56,8 +56,9 @@ class Diagnostics {
 
   std::size_t size() const;
 
-  // The errors and notes of `other` after these; an error for which `drop`
-  // (given its index in `other`) is true is left out with its notes.
+  // The errors and notes of `other` (which has adopted nothing) after
+  // these; an error for which `drop` (given its index in `other`) is true
+  // is left out with its notes.
   void append(const Diagnostics& other, const std::function<bool(std::size_t)>& drop = {});
   // The same without copying: `later` is kept as it is, with its own file
   // and texts, and read in its place when the report is made. Nothing is
