@@ -150,6 +150,46 @@ inline bool allBlank(std::string_view text) {
   return true;
 }
 
+// Copies n bytes in pieces of 16, then of 8, 4, 2 and 1, none overlapping
+// another. A record is mostly written in 16-byte pieces from its start;
+// a copy of a length that is no multiple of 16 made with a last piece
+// ending at its end reads bytes that straddle two of those stores, and the
+// processor waits for both to land before it can read them. Each piece
+// here lies inside one earlier 16-byte store.
+inline void copyInPieces(char* dest, const char* src, std::size_t n) {
+  std::size_t i = 0;
+  for (; i + 16 <= n; i += 16) std::memcpy(dest + i, src + i, 16);
+  if (n & 8) {
+    std::memcpy(dest + i, src + i, 8);
+    i += 8;
+  }
+  if (n & 4) {
+    std::memcpy(dest + i, src + i, 4);
+    i += 4;
+  }
+  if (n & 2) {
+    std::memcpy(dest + i, src + i, 2);
+    i += 2;
+  }
+  if (n & 1) dest[i] = src[i];
+}
+
+// A copy of a length known where it is made goes in pieces; one of a
+// length known only at run time is left to the library's copy.
+#if defined(__GNUC__)
+[[gnu::always_inline]]
+#endif
+inline void
+copyColumns(char* dest, const char* src, std::size_t n) {
+#if defined(__GNUC__)
+  if (__builtin_constant_p(n)) {
+    copyInPieces(dest, src, n);
+    return;
+  }
+#endif
+  std::memcpy(dest, src, n);
+}
+
 template <std::size_t N>
 class Columns {
  public:
@@ -161,7 +201,7 @@ class Columns {
     // A text that fills the record is one copy of constant size; a shorter
     // one goes over blanks, with no padding of its own length.
     if (text.size() >= N) {
-      std::memcpy(c_.data(), text.data(), N);
+      copyInPieces(c_.data(), text.data(), N);
       return;
     }
     c_.fill(' ');
@@ -189,7 +229,7 @@ class Columns {
     std::size_t width = static_cast<std::size_t>(to - from + 1);
     std::size_t n = text.size() < width ? text.size() : width;
     char* dest = c_.data() + from - 1;
-    if (n > 0) std::memcpy(dest, text.data(), n);
+    if (n > 0) copyColumns(dest, text.data(), n);
     if (n < width) std::memset(dest + n, ' ', width - n);
   }
   void set(Range r, std::string_view text) { set(r.from, r.to, text); }
