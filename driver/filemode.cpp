@@ -14,7 +14,9 @@
 #include <cstdlib>
 #include <map>
 #include <mutex>
+#include <new>
 #include <set>
+#include <system_error>
 #include <thread>
 
 #include "driver/library.h"
@@ -88,6 +90,26 @@ bool exists(const std::string& path) {
   return ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
 }
 
+// A translation that fails in a way no check foresees (memory or threads
+// run out, a temporary file cannot be read back) fails its FILE alone, as
+// a file failure: nothing of it is written, the other FILEs go on.
+FileResult translateGuarded(const FileJob& job) {
+  const char* reason = nullptr;
+  std::string what;
+  try {
+    return translateFile(job);
+  } catch (const std::bad_alloc&) {
+    reason = "out of memory";
+  } catch (const std::exception& e) {
+    what = e.what();
+    reason = what.c_str();
+  }
+  FileResult failed;
+  failed.failed = true;
+  failed.diags.failure(job.source, reason);
+  return failed;
+}
+
 // An output that is there and is no plain file: written through as named.
 bool writtenThrough(const std::string& path) {
   struct stat st {};
@@ -144,7 +166,7 @@ int runFiles(const Options& o) {
   std::atomic<std::size_t> nextJob{0};
   auto work = [&] {
     for (std::size_t i; (i = nextJob++) < jobs.size();) {
-      FileResult r = translateFile(jobs[i]);
+      FileResult r = translateGuarded(jobs[i]);
       {
         std::lock_guard<std::mutex> hold(m);
         results[i] = std::move(r);
@@ -153,8 +175,17 @@ int runFiles(const Options& o) {
       finished.notify_all();
     }
   };
+  // As many workers as can be started; with none, this thread does the
+  // work itself before it reports.
   std::vector<std::thread> pool;
-  for (std::size_t w = 0; w < workers; ++w) pool.emplace_back(work);
+  for (std::size_t w = 0; w < workers; ++w) {
+    try {
+      pool.emplace_back(work);
+    } catch (const std::system_error&) {
+      break;
+    }
+  }
+  if (pool.empty()) work();
 
   int failed = 0, withErrors = 0, errors = 0, stopped = 0;
   for (std::size_t i = 0; i < jobs.size(); ++i) {
@@ -167,7 +198,13 @@ int runFiles(const Options& o) {
       ++stopped;
       continue;
     }
-    writeAll(stderr, jobs[i].source, r.diags);
+    try {
+      writeAll(stderr, jobs[i].source, r.diags);
+    } catch (const std::exception& e) {
+      // The report's temporary file could not be read back.
+      std::fprintf(stderr, "krv: %s: %s\n", jobs[i].source.c_str(), e.what());
+      r.failed = true;
+    }
     if (r.failed && exists(jobs[i].output))
       std::fprintf(stderr, "krv: %s: not written; the earlier file is left as it was\n",
                    jobs[i].output.c_str());

@@ -2,6 +2,8 @@
 // process; errors are reported at the user's line; the exit status says
 // whether the translation is clean (0), holds errors (1) or failed (2).
 #include <cstdio>
+#include <exception>
+#include <new>
 #include <string>
 #include <vector>
 
@@ -26,5 +28,14 @@ int main(int argc, char** argv) {
     std::fwrite(line.data(), 1, line.size(), stdout);
     return 0;
   }
-  return o.files.empty() ? krv::driver::runDirectory() : krv::driver::runFiles(o);
+  // What no check foresees (memory or threads run out) ends krv with a
+  // reason and exit status 2, never with an abort.
+  try {
+    return o.files.empty() ? krv::driver::runDirectory() : krv::driver::runFiles(o);
+  } catch (const std::bad_alloc&) {
+    std::fputs("krv: out of memory\n", stderr);
+  } catch (const std::exception& e) {
+    std::fprintf(stderr, "krv: %s\n", e.what());
+  }
+  return 2;
 }
