@@ -1,5 +1,7 @@
 #include "driver/outputstage.h"
 
+#include <cstring>
+#include <memory>
 #include <utility>
 
 #include "recfile/columns.h"
@@ -18,17 +20,30 @@ OutputStage::~OutputStage() {
 void OutputStage::line(std::string_view text) {
   text = trimBlanks(text);
   // A block is handed over before a line would take it past its size, so
-  // that its memory, reserved once, never grows.
-  if (filling_.text.size() + text.size() + 2 > kBlockBytes && !filling_.ends.empty()) handOver();
+  // that its memory, made once, never grows.
+  if (filling_.size + text.size() + 2 > kBlockBytes && !filling_.ends.empty()) handOver();
   if (fresh_) {
     filling_.origins.push_back(*current_);
     fresh_ = false;
   }
-  if (filling_.text.capacity() < kBlockBytes) filling_.text.reserve(kBlockBytes);
-  filling_.text.append(text);
-  filling_.ends.push_back(static_cast<std::uint32_t>(filling_.text.size()));
+  std::size_t need = filling_.size + text.size() + 2;
+  if (need > filling_.room) {
+    // Made once for a block; larger only for a line longer than a block.
+    std::size_t room = need > kBlockBytes ? need : kBlockBytes;
+    auto bytes = std::make_unique_for_overwrite<char[]>(room);
+    if (filling_.size > 0) std::memcpy(bytes.get(), filling_.bytes.get(), filling_.size);
+    filling_.bytes = std::move(bytes);
+    filling_.room = room;
+  }
+  // Phase two has just written the line in 16-byte stores: read in pieces
+  // of 16 it is read at once, where the library's copy reads wider pieces
+  // that straddle two of them and wait for both to land.
+  char* at = filling_.bytes.get() + filling_.size;
+  copyInPieces(at, text.data(), text.size());
+  std::memcpy(at + text.size(), "\r\n", 2);
+  filling_.size = need;
+  filling_.ends.push_back(static_cast<std::uint32_t>(need - 2));
   filling_.sources.push_back(static_cast<std::uint32_t>(filling_.origins.size() - 1));
-  filling_.text.append("\r\n");
 }
 
 void OutputStage::handOver() {
@@ -47,10 +62,10 @@ void OutputStage::run() {
   try {
     Block block;
     while (queue_.take(block)) {
-      output_.lines(block.text);
+      output_.lines(block.text());
       std::size_t start = 0;
       for (std::size_t i = 0; i < block.ends.size(); ++i) {
-        labels_.line(std::string_view(block.text).substr(start, block.ends[i] - start),
+        labels_.line(block.text().substr(start, block.ends[i] - start),
                      block.origins[block.sources[i]]);
         start = block.ends[i] + 2;
       }

@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <exception>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <thread>
@@ -43,12 +44,18 @@ class OutputStage {
 
  private:
   struct Block {
-    std::string text;                    // the lines, each ended by CR LF
-    std::vector<std::uint32_t> ends;     // where each line ends in text, before its CR LF
+    // The lines, each ended by CR LF, in `size` bytes of a room of `room`
+    // made at first use. Phase two's lines are copied in 16 bytes at a
+    // time, as it wrote them (see line()).
+    std::unique_ptr<char[]> bytes;
+    std::size_t size = 0;
+    std::size_t room = 0;
+    std::vector<std::uint32_t> ends;     // where each line ends in the text, before its CR LF
     std::vector<std::uint32_t> sources;  // each line's index in origins
     std::vector<Origin> origins;         // the records the lines came from
+    std::string_view text() const { return std::string_view(bytes.get(), size); }
     void clear() {
-      text.clear();
+      size = 0;
       ends.clear();
       sources.clear();
       origins.clear();

@@ -2,27 +2,59 @@
 // level of the calculations (see linewriter.h for the layouts).
 #include "logic/linewriter.h"
 
+#include <cstdint>
 #include <cstring>
 #include <string>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "analyser/errorline.h"
 
 namespace krv::logic {
 namespace {
 
+const Columns<80> kBlankLine;
+
+#if defined(__SSE2__)
+// Columns 1-8 of a line as one word, column 1 in its low byte (the
+// processors with these instructions keep words low byte first).
+std::uint64_t frontWord(const Columns<80>& line) {
+  std::uint64_t word;
+  std::memcpy(&word, line.data(), sizeof word);
+  return word;
+}
+#endif
+
 // Counts a written line and hands on the last line written numbered:
-// columns 1-4 the sequence number, column 5 blank. The line is numbered in
-// place and its first five columns put back after, since it is remembered
-// as it was before its number; no copy of it is made.
+// columns 1-4 the sequence number, column 5 blank. The line is remembered
+// as it was before its number, so the numbered line is made beside it.
+// Its first 16 columns are put together in registers and every piece of it
+// is written in one 16-byte store: the trimming and the copy that follow
+// read it 16 columns at a time, and a piece made of several smaller stores
+// would hold each read up until they land.
 void outputNumbered(LogicPass& p) {
-  Columns<80>& line = p.writer.lastWritten;
+  const Columns<80>& line = p.writer.lastWritten;
   p.writer.sequence = (p.writer.sequence + 1) % 10000;
-  char own[5];
-  std::memcpy(own, line.data(), sizeof own);
-  putDigitField(line.data(), static_cast<unsigned long>(p.writer.sequence), 4);
-  line.put(5, ' ');
-  p.output(line.trimmed());
-  std::memcpy(line.data(), own, sizeof own);
+#if defined(__SSE2__)
+  auto n = static_cast<std::uint64_t>(p.writer.sequence);
+  std::uint64_t number = ('0' + n / 1000) | ('0' + n / 100 % 10) << 8 | ('0' + n / 10 % 10) << 16 |
+                         ('0' + n % 10) << 24 | std::uint64_t{' '} << 32;
+  std::uint64_t front = (frontWord(line) & 0xFFFFFF0000000000ULL) | number;
+  std::uint64_t next;
+  std::memcpy(&next, line.data() + 8, sizeof next);
+  char out[80];
+  _mm_storeu_si128(reinterpret_cast<__m128i*>(out),
+                   _mm_set_epi64x(static_cast<long long>(next), static_cast<long long>(front)));
+  std::memcpy(out + 16, line.data() + 16, sizeof out - 16);
+  p.output(trimBlanks(std::string_view(out, sizeof out)));
+#else
+  Columns<80> numbered = line;
+  putDigitField(numbered.data(), static_cast<unsigned long>(p.writer.sequence), 4);
+  numbered.put(5, ' ');
+  p.output(numbered.trimmed());
+#endif
 }
 
 // The TAG of the subroutine's end label, written before the restore of its
@@ -63,18 +95,29 @@ void noteControlLevel(LogicPass& p, const analyser::CalcLine& line) {
 
 void writeCalcRecord(LogicPass& p, const analyser::CalcLine& line) {
   writeRestoreTag(p);
-  Columns<80>& r = p.writer.lastWritten;
-  r.set(1, 74, line.text());
-  r.set(75, 80, p.record.get(75, 80));
+  spliceColumns(p.writer.lastWritten, line, p.record);
   outputNumbered(p);
 }
 
 void writeGenerated(LogicPass& p, const analyser::CalcLine& line) {
   writeRestoreTag(p);
   Columns<80>& work = p.writer.lastWritten;
-  work.set(1, 80, line.text());
+  spliceColumns(work, line, kBlankLine);
+#if defined(__SSE2__)
+  // Column 6 and the control level go in with one store of columns 1-8,
+  // which the numbering reads back whole.
+  std::uint64_t front = frontWord(work);
+  front = (front & ~(0xFFULL << 40)) | std::uint64_t{'C'} << 40;
+  if (isBlankChar(static_cast<char>(front >> 48))) {
+    std::uint16_t level;
+    std::memcpy(&level, p.writer.ctlLevel.data(), sizeof level);
+    front = (front & 0x0000FFFFFFFFFFFFULL) | std::uint64_t{level} << 48;
+  }
+  std::memcpy(work.data(), &front, sizeof front);
+#else
   work.put(6, 'C');
   if (isBlankChar(work.at(7))) work.set(7, 8, p.writer.ctlLevel.text());
+#endif
   outputNumbered(p);
 }
 

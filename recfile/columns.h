@@ -13,6 +13,7 @@
 #include <array>
 #include <bit>
 #include <cstddef>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -265,6 +266,54 @@ class Columns {
   }
   std::array<char, N> c_;
 };
+
+// `dest` takes columns 1-M from `head` and the columns after M from
+// `tail`, and each of its 16-byte pieces is written in one store. A line
+// written and then read back 16 columns at a time (trimming it, handing
+// it on) is read at once only when each piece it reads was one store; the
+// piece where the head ends is put together in registers, its head bytes
+// read in the pieces copyInPieces writes.
+template <std::size_t N, std::size_t M>
+void spliceColumns(Columns<N>& dest, const Columns<M>& head, const Columns<N>& tail) {
+  static_assert(M <= N);
+#if defined(__SSE2__) && defined(__BYTE_ORDER__) && __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__
+  static_assert(N % 16 == 0);
+  constexpr std::size_t whole = M / 16 * 16;
+  char* out = dest.data();
+  std::memcpy(out, head.data(), whole);
+  if constexpr (whole < N) {
+    constexpr std::size_t part = M - whole;
+    const char* h = head.data() + whole;
+    std::uint64_t half[2];
+    std::memcpy(half, tail.data() + whole, 16);
+    std::size_t k = 0;
+    // Each piece lies within one half: they are taken largest first.
+    auto take = [&](std::size_t width) {
+      std::uint64_t v = 0;
+      std::memcpy(&v, h + k, width);
+      std::uint64_t& into = half[k / 8];
+      unsigned shift = static_cast<unsigned>(k % 8) * 8;
+      std::uint64_t keep = width == 8 ? 0 : ~(((std::uint64_t{1} << (width * 8)) - 1) << shift);
+      into = (into & keep) | (v << shift);
+      k += width;
+    };
+    if constexpr (part & 8) take(8);
+    if constexpr (part & 4) take(4);
+    if constexpr (part & 2) take(2);
+    if constexpr (part & 1) take(1);
+    _mm_storeu_si128(
+        reinterpret_cast<__m128i*>(out + whole),
+        _mm_set_epi64x(static_cast<long long>(half[1]), static_cast<long long>(half[0])));
+    if constexpr (whole + 16 < N)
+      std::memcpy(out + whole + 16, tail.data() + whole + 16, N - whole - 16);
+  }
+#else
+  dest.set(1, static_cast<int>(M), head.text());
+  if constexpr (M < N)
+    dest.set(static_cast<int>(M) + 1, static_cast<int>(N),
+             tail.get(static_cast<int>(M) + 1, static_cast<int>(N)));
+#endif
+}
 
 // Digit fields: decimal digits, right-aligned, leading zeros, exactly `width`
 // digits; the value is taken modulo 10^width. A four-digit 12 is "0012".

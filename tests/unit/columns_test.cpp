@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
+
 namespace krv {
 namespace {
 
@@ -75,6 +77,49 @@ TEST(ByteSearch, FindsTheFirstOccurrenceAtEveryPlace) {
   const char* text = "abc&";
   EXPECT_FALSE(containsByte(text, 3, '&'));
   EXPECT_EQ(findByte(text, 3, '&'), 3u);
+}
+
+// The copies go in pieces of 16, 8, 4, 2 and 1 bytes: every length must
+// copy exactly its bytes, none beyond.
+TEST(Columns, CopiesInPiecesCopyEveryLengthExactly) {
+  char from[96], into[96];
+  for (std::size_t i = 0; i < sizeof from; ++i) from[i] = static_cast<char>('!' + i);
+  for (std::size_t n = 0; n <= 80; ++n) {
+    std::memset(into, '.', sizeof into);
+    copyInPieces(into, from, n);
+    for (std::size_t i = 0; i < sizeof into; ++i)
+      ASSERT_EQ(into[i], i < n ? from[i] : '.') << n << " " << i;
+  }
+}
+
+// A line put together from a head of M columns and the rest of another:
+// the piece where the head ends is built in registers from both.
+template <std::size_t N, std::size_t M>
+void expectSpliced() {
+  Columns<M> head;
+  Columns<N> tail, dest;
+  for (int c = 1; c <= static_cast<int>(M); ++c) head.put(c, static_cast<char>('A' + c % 26));
+  for (int c = 1; c <= static_cast<int>(N); ++c) tail.put(c, static_cast<char>('a' + c % 26));
+  for (int c = 1; c <= static_cast<int>(N); ++c) dest.put(c, '#');
+  spliceColumns(dest, head, tail);
+  for (int c = 1; c <= static_cast<int>(N); ++c)
+    EXPECT_EQ(dest.at(c), c <= static_cast<int>(M) ? head.at(c) : tail.at(c))
+        << N << " " << M << " " << c;
+}
+
+TEST(Columns, SplicingTakesTheHeadThenTheRestOfTheTail) {
+  expectSpliced<80, 74>();
+  expectSpliced<80, 1>();
+  expectSpliced<80, 15>();
+  expectSpliced<80, 16>();
+  expectSpliced<80, 17>();
+  expectSpliced<80, 63>();
+  expectSpliced<80, 64>();
+  expectSpliced<80, 65>();
+  expectSpliced<80, 72>();
+  expectSpliced<80, 79>();
+  expectSpliced<80, 80>();
+  expectSpliced<32, 11>();
 }
 
 TEST(Columns, OutOfRangeAccessStopsTheProgram) {
