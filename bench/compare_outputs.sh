@@ -20,23 +20,35 @@ run() {
   (cd "$2" && "$1/krvscan" </dev/null >SCAN.OUT && "$1/krvlogic" </dev/null >LOGIC.OUT)
 }
 
+# binOf old|new: that build's program folder.
+binOf() { if [ "$1" = new ]; then echo "$new"; else echo "$old"; fi; }
+
+# same LABEL FILE...: each file the same in both builds' folders; names the
+# ones that differ.
+same() {
+  local label=$1 f differ=0
+  shift
+  for f in "$@"; do
+    if ! cmp -s "$work/old/$f" "$work/new/$f"; then
+      echo "$label $f differs"
+      differ=1
+    fi
+  done
+  return $differ
+}
+
 # krvfile NAME: krv -k FILE of both builds on the SOURCE.DAT of $work/input
 # as PROG.krv, with the library each build's copyexs loaded in compare.
 krvfile() {
   local name=$1 failed=0
   for side in old new; do
-    local bin=$old
-    [ "$side" = new ] && bin=$new
+    local bin
+    bin=$(binOf "$side")
     [ -x "$bin/krv" ] || return 0
     cp "$work/input/SOURCE.DAT" "$work/$side/PROG.krv"
     (cd "$work/$side" && { "$bin/krv" -k -o PROG.out PROG.krv </dev/null >KRV.OUT 2>KRV.ERR || echo "exit $?" >>KRV.OUT; })
   done
-  for f in PROG.out PROG.rpgpgm KRV.OUT KRV.ERR; do
-    if ! cmp -s "$work/old/$f" "$work/new/$f"; then
-      echo "$name: krv's $f differs"
-      failed=1
-    fi
-  done
+  same "$name: krv's" PROG.out PROG.rpgpgm KRV.OUT KRV.ERR || failed=1
   [ $failed = 0 ] && echo "$name: krv FILE the same ($(wc -l <"$work/new/KRV.ERR") lines of report," \
     "exit status $(sed -n 's/^exit //p' "$work/new/KRV.OUT" | grep . || echo 0))"
   return $failed
@@ -47,20 +59,15 @@ krvfile() {
 compare() {
   local name=$1 failed=0
   for side in old new; do
-    local bin=$old
-    [ "$side" = new ] && bin=$new
+    local bin
+    bin=$(binOf "$side")
     rm -rf "$work/$side"
     cp -r "$work/input" "$work/$side"
     (cd "$work/$side" && "$bin/copyexs" </dev/null >COPY.OUT && mv COPYO.DBF MACROS.DBF &&
       mv COPYO.NDX MACROS.NDX)
     run "$bin" "$work/$side"
   done
-  for f in RPGPGM.DAT OUTPUT.DAT MACROS.DBF MACROS.NDX SCAN.OUT LOGIC.OUT COPY.OUT; do
-    if ! cmp -s "$work/old/$f" "$work/new/$f"; then
-      echo "$name: $f differs"
-      failed=1
-    fi
-  done
+  same "$name:" RPGPGM.DAT OUTPUT.DAT MACROS.DBF MACROS.NDX SCAN.OUT LOGIC.OUT COPY.OUT || failed=1
   [ $failed = 0 ] && echo "$name: the same ($(wc -c <"$work/new/RPGPGM.DAT") bytes of RPGPGM.DAT," \
     "$(wc -c <"$work/new/OUTPUT.DAT") of OUTPUT.DAT)"
   krvfile "$name" || failed=1

@@ -18,6 +18,7 @@
 #include "driver/outputfile.h"
 #include "driver/outputstage.h"
 #include "driver/recordcopy.h"
+#include "tests/unit/driver_fixture.h"
 
 namespace krv::driver {
 namespace {
@@ -113,16 +114,6 @@ TEST(DriverPipeline, RecordsCrossThePipeAsWritten) {
   EXPECT_EQ(i, count);
 }
 
-std::string calcLine(std::string_view factor1, std::string_view op, std::string_view factor2) {
-  std::string l(74, ' ');
-  l.replace(0, 4, "0001");
-  l[5] = 'C';
-  l.replace(17, factor1.size(), factor1);
-  l.replace(27, op.size(), op);
-  l.replace(32, factor2.size(), factor2);
-  return l;
-}
-
 // The writer's thread writes every line as phase two handed it over, and
 // checks each label at the origin of the record it came from, also for a
 // record whose lines fall into two blocks.
@@ -149,11 +140,11 @@ TEST(DriverPipeline, TheOutputStageWritesAndChecksEachLineAtItsOrigin) {
       current = rec % 5 ? Origin{rec, "", 0} : Origin{rec, "PAYCALC", static_cast<int>(rec)};
       stage.record();
       for (int k = 1; k < 40; ++k) put("0001 C* line " + std::to_string(k) + " of a record");
-      put(calcLine("", "GOTO", rec == records ? "LOST" : "HERE"));
+      put(calc("", "GOTO", rec == records ? "LOST" : "HERE"));
     }
     current = Origin{records + 1, "", 0};
     stage.record();
-    put(calcLine("HERE", "TAG", ""));
+    put(calc("HERE", "TAG", ""));
     stage.finish();
   }
   ASSERT_EQ(out.commit(), "");

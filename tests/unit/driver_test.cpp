@@ -20,6 +20,7 @@
 #include "driver/outputfile.h"
 #include "driver/sourcefile.h"
 #include "driver/texttable.h"
+#include "tests/unit/driver_fixture.h"
 #include "tests/unit/scratch_dir.h"
 
 namespace krv::driver {
@@ -239,15 +240,16 @@ TEST(DriverOptions, OutputNames) {
   EXPECT_EQ(intermediateNameFor("dir/PAY.out"), "dir/PAY.rpgpgm");
 }
 
-// A calculation line of the translated program, in its columns.
-std::string calc(std::string_view factor1, std::string_view op, std::string_view factor2) {
-  std::string l(74, ' ');
-  l.replace(0, 4, "0001");
-  l[5] = 'C';
-  l.replace(17, factor1.size(), factor1);
-  l.replace(27, op.size(), op);
-  l.replace(32, factor2.size(), factor2);
-  return std::string(trimBlanks(l));
+// The label check's report on the lines, each line numbered from 1.
+std::string labelReport(const std::vector<std::string>& lines, int* errors = nullptr) {
+  LabelCheck check;
+  for (std::size_t i = 0; i < lines.size(); ++i)
+    check.line(lines[i], [i] { return Origin{static_cast<long>(i + 1), "", 0}; });
+  Diagnostics d;
+  check.report(d);
+  d.sortByLine();
+  if (errors) *errors = d.errors;
+  return formatAll("P", d);
 }
 
 TEST(DriverLabels, EveryGotoNamesALabelDefinedOnce) {
@@ -265,20 +267,14 @@ TEST(DriverLabels, EveryGotoNamesALabelDefinedOnce) {
       "**",
       calc("", "GOTO", "DATA"),  // the compile-time data is not looked at
   };
-  LabelCheck check;
-  for (std::size_t i = 0; i < lines.size(); ++i)
-    check.line(lines[i], [i] { return Origin{static_cast<long>(i + 1), "", 0}; });
-  Diagnostics d;
-  check.report(d);
-  d.sortByLine();
-  std::string got = formatAll("P", d);
-  EXPECT_EQ(got,
+  int errors = 0;
+  EXPECT_EQ(labelReport(lines, &errors),
             "P:3: error 301: GOTO to a label that no TAG or ENDSR defines: NOWHERE\n"
             "P:4: error 304: GOTO without a label\n"
             "P:5: error 303: GOTO to a label that is defined more than once: TWICE\n"
             "P:9: error 302: label defined more than once: TWICE\n"
             "P:7: note: TWICE is first defined here\n");
-  EXPECT_EQ(d.errors, 4);
+  EXPECT_EQ(errors, 4);
 }
 
 // Names are told apart by every one of their ten characters and by their
@@ -298,13 +294,7 @@ TEST(DriverLabels, EveryCharacterOfANameCounts) {
     lines.push_back(calc(name, "TAG", ""));
   }
   lines.push_back(calc("#D2500", "ENDSR", ""));  // 6007: its second definition
-  LabelCheck check;
-  for (std::size_t i = 0; i < lines.size(); ++i)
-    check.line(lines[i], [i] { return Origin{static_cast<long>(i + 1), "", 0}; });
-  Diagnostics d;
-  check.report(d);
-  d.sortByLine();
-  EXPECT_EQ(formatAll("P", d),
+  EXPECT_EQ(labelReport(lines),
             "P:3: error 301: GOTO to a label that no TAG or ENDSR defines: ABCDEFGHIK\n"
             "P:4: error 301: GOTO to a label that no TAG or ENDSR defines: AB\n"
             "P:3005: error 303: GOTO to a label that is defined more than once: #D2500\n"
