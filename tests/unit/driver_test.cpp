@@ -344,15 +344,30 @@ TEST(DriverLineMap, OriginRunsGiveBackEveryOrigin) {
 }
 
 TEST(DriverDiagnostics, Lines) {
-  Diagnostic inMember{{12, "PAYCALC", 3}, 107, "the condition keyword does not fit the operation"};
-  EXPECT_EQ(formatDiagnostic("PAY.krv", inMember),
-            "PAY.krv:12: error 107: the condition keyword does not fit the operation "
-            "(in member PAYCALC, line 3, called from PAY.krv:12)");
-  Diagnostic note{{4, "", 0}, 0, "the IF block opened here is not closed"};
-  EXPECT_EQ(formatDiagnostic("PAY.krv", note),
-            "PAY.krv:4: note: the IF block opened here is not closed");
-  Diagnostic noLine{{0, "", 0}, 210, "a block is still open"};
-  EXPECT_EQ(formatDiagnostic("PAY.krv", noLine), "PAY.krv: error 210: a block is still open");
+  struct Case {
+    Origin at;
+    int number;
+    const char* text;
+    const char* line;
+  } cases[] = {
+      {{12, "PAYCALC", 3},
+       107,
+       "the condition keyword does not fit the operation",
+       "PAY.krv:12: error 107: the condition keyword does not fit the operation "
+       "(in member PAYCALC, line 3, called from PAY.krv:12)"},
+      {{4, "", 0},
+       0,
+       "the IF block opened here is not closed",
+       "PAY.krv:4: note: the IF block opened here is not closed"},
+      {{0, "", 0}, 210, "a block is still open", "PAY.krv: error 210: a block is still open"},
+  };
+  for (const Case& c : cases) {
+    Diagnostic d;
+    d.at = c.at;
+    d.number = c.number;
+    d.text = c.text;
+    EXPECT_EQ(formatDiagnostic("PAY.krv", d), c.line);
+  }
 }
 
 // Every error number the passes report has a text of its own.
