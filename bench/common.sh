@@ -3,6 +3,8 @@
 #   bench_workdir                    makes a scratch directory, removed at exit, and enters it
 #   measure LABEL COUNT COMMAND...   runs COMMAND once with empty input and prints its
 #                                    seconds, COUNT per second and peak memory (kB)
+#   bench_need_ratfor                installs ratfor where it is missing
+#   median                           the median of the numbers on standard input, one a line
 bench_build() {
   local build=$1
   shift
@@ -32,4 +34,12 @@ bench_macros() {
   "$bin/copyexs" </dev/null >/dev/null
   mv COPYO.DBF MACROS.DBF
   mv COPYO.NDX MACROS.NDX
+}
+
+bench_need_ratfor() {
+  command -v ratfor >/dev/null 2>&1 || ./tools/setup.sh bench
+}
+
+median() {
+  sort -g | awk '{ v[NR] = $1 } END { print v[int((NR + 1) / 2)] }'
 }

@@ -12,7 +12,7 @@ build=${1:-build-release}
 lines=${2:-1000000}
 runs=7
 src=$(pwd)
-command -v ratfor >/dev/null 2>&1 || ./tools/setup.sh bench
+bench_need_ratfor
 bench_build "$build" krv copyexs
 bench_workdir
 gen=$src/bench/gen_structured.py
@@ -25,7 +25,6 @@ wall() {
   "$@" >/dev/null 2>&1 </dev/null || true
   awk -v a="$t0" -v b="$EPOCHREALTIME" 'BEGIN { printf "%.4f\n", b - a }'
 }
-median() { sort -g | awk '{ v[NR] = $1 } END { print v[int((NR + 1) / 2)] }'; }
 
 # Seconds and peak memory (kB) of one run; krv exits 1 on a program with
 # errors, which time reports on a line of its own before the figures.

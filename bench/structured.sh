@@ -17,7 +17,7 @@ build=${1:-build-release}
 lines=${2:-1000000}
 runs=7
 src=$(pwd)
-command -v ratfor >/dev/null 2>&1 || ./tools/setup.sh bench
+bench_need_ratfor
 bench_build "$build" krvscan krvlogic copyexs
 bench_workdir
 : >COPYIN.DAT
@@ -32,10 +32,6 @@ once() {
   local t1=$EPOCHREALTIME
   awk -v a="$t0" -v b="$t1" '{ u = $1; s = $2; m = $3 } END {
     printf "%.4f %.2f %s\n", b - a, u + s, m }' mem.txt
-}
-
-median() {
-  sort -g | awk '{ v[NR] = $1 } END { print v[int((NR + 1) / 2)] }'
 }
 
 # pair LABEL-A LABEL-B COUNT-A COUNT-B 'COMMAND A' 'COMMAND B': runs A and B

@@ -10,11 +10,15 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <initializer_list>
 #include <sstream>
 #include <string>
+#include <string_view>
+#include <utility>
 #include <vector>
 
 #include "recfile/keyedfile.h"
+#include "recfile/memberrecord.h"
 #include "tests/unit/scratch_dir.h"
 
 namespace krv::testkit {
@@ -26,6 +30,22 @@ namespace fs = std::filesystem;
 struct LibraryDir : ScratchDir {
   LibraryDir() : ScratchDir(Where::kMemory) {}
 };
+
+// A member library made anew under `base` from {key, line} rows (the key
+// as the library files it: the name padded to 8, the line number in four
+// digits); 0, or the first failure of the library.
+inline int writeMembers(const std::string& base,
+                        std::initializer_list<std::pair<std::string_view, std::string_view>> rows) {
+  recfile::KeyedFile library;
+  if (int status = library.create(base)) return status;
+  for (const auto& [key, line] : rows) {
+    std::string record(recfile::member::kRecordLength, ' ');
+    recfile::putMemberField(record, recfile::member::kLine, line);
+    recfile::putMemberField(record, recfile::member::kKey, key);
+    if (int status = library.add(record)) return status;
+  }
+  return library.close();
+}
 
 inline std::string readBytes(const std::string& path) {
   std::ifstream in(path, std::ios::binary);

@@ -20,6 +20,7 @@
 #include "logic/logicpass.h"
 #include "recfile/keyedfile.h"
 #include "scan/scanpass.h"
+#include "tests/unit/keyed_testkit.h"
 #include "tests/unit/scratch_dir.h"
 
 namespace krv::recfile {
@@ -243,21 +244,15 @@ TEST_F(ProgramHalts, KrvlogicSkipWritesNoQueuedLineTwice) {
 // --- krvscan
 
 void makeLibrary() {
-  KeyedFile library;
-  ASSERT_EQ(library.create("MACROS"), 0);
-  const char* const members[][2] = {
-      {"TWO     0001", "    +C TWO MACRO"},
-      {"TWO     0002", "     C                     ADD  &1        X"},
-      {"TWO     0003", "     C                     SUB  &1        Y"},
-      {"TWO     0004", "$$$"},
-  };
-  for (const auto& member : members) {
-    std::string rec(96, ' ');
-    rec.replace(0, std::string_view(member[1]).size(), member[1]);
-    rec.replace(80, 12, member[0]);
-    ASSERT_EQ(library.add(rec), 0);
-  }
-  ASSERT_EQ(library.close(), 0);
+  ASSERT_EQ(
+      testkit::writeMembers("MACROS",
+                            {
+                                {"TWO     0001", "    +C TWO MACRO"},
+                                {"TWO     0002", "     C                     ADD  &1        X"},
+                                {"TWO     0003", "     C                     SUB  &1        Y"},
+                                {"TWO     0004", "$$$"},
+                            }),
+      0);
 }
 
 // A source whose records write one, two and three lines: an operation with

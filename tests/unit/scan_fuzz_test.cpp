@@ -18,6 +18,7 @@
 #include "recfile/keyedfile.h"
 #include "scan/exptab.h"
 #include "scan/scanpass.h"
+#include "tests/unit/keyed_testkit.h"
 #include "tests/unit/scratch_dir.h"
 
 namespace krv::scan {
@@ -199,27 +200,22 @@ TEST_F(ScanFuzz, ArbitrarySourceFilesEndCleanlyAndLoseNoLine) {
       // A library whose members calls in the source expand: FOO calls
       // itself (error 20 one level down), TAB has references of both kinds
       // in every place, a nested call and a data part.
-      recfile::KeyedFile library;
-      ASSERT_EQ(library.create("MACROS"), 0);
-      const char* const members[][2] = {
-          {"FOO     0001", "    +C FOO M"},
-          {"TAB     0001", "    +A TAB MACRO &1 X PREFIX-Q SELECT-C"},
-          {"TAB     0002", "     C&1 &2&3      ?1 ADD &4X     &5        &6?7  &8 &9"},
-          {"TAB     0003", "    +C FOO &1 &2"},
-          {"TAB     0004", "     O                         &1AMT     &2  15 '&3'"},
-          {"TAB     0005", "     I                                       1   5 &1ABC"},
-          {"TAB     0006", "    +C MEND"},
-          {"TAB     0007", "**"},
-          {"TAB     0008", "&1&2&3&4&5&6&7&8&9 ?1 DATA"},
-          {"TAB     0009", "$$$"},
-      };
-      for (const auto& member : members) {
-        std::string rec(96, ' ');
-        rec.replace(0, std::string_view(member[1]).size(), member[1]);
-        rec.replace(80, 12, member[0]);
-        ASSERT_EQ(library.add(rec), 0);
-      }
-      ASSERT_EQ(library.close(), 0);
+      ASSERT_EQ(
+          testkit::writeMembers(
+              "MACROS",
+              {
+                  {"FOO     0001", "    +C FOO M"},
+                  {"TAB     0001", "    +A TAB MACRO &1 X PREFIX-Q SELECT-C"},
+                  {"TAB     0002", "     C&1 &2&3      ?1 ADD &4X     &5        &6?7  &8 &9"},
+                  {"TAB     0003", "    +C FOO &1 &2"},
+                  {"TAB     0004", "     O                         &1AMT     &2  15 '&3'"},
+                  {"TAB     0005", "     I                                       1   5 &1ABC"},
+                  {"TAB     0006", "    +C MEND"},
+                  {"TAB     0007", "**"},
+                  {"TAB     0008", "&1&2&3&4&5&6&7&8&9 ?1 DATA"},
+                  {"TAB     0009", "$$$"},
+              }),
+          0);
     }
     std::string bytes = randomFile(rng);
     std::ofstream("SOURCE.DAT", std::ios::binary) << bytes;
