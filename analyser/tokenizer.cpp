@@ -20,13 +20,71 @@ namespace {
 constexpr int kLastTextColumn = 74;  // no token starts beyond this column
 constexpr int kCommentBlanks = 10;   // this many blanks before a later token start a comment
 
+// Which columns of the statement line hold a character above the blank,
+// and which stop a word (a blank, a dash, or a column beyond the text): bit
+// c - 1 of a set stands for column c. Made once per statement, so that
+// the token loop finds where a run of blanks or a word ends with one bit
+// search instead of a test per column.
+struct ColumnMarks {
+  std::uint64_t above[2] = {};  // columns 1-64, 65-80
+  std::uint64_t stops[2] = {};
+
+  explicit ColumnMarks(const StmtLine& line) {
+    std::uint64_t dash[2] = {};
+    const char* c = line.data();
+#if defined(__SSE2__)
+    // A byte lies above the blank when the larger of it and "!" is itself.
+    const __m128i bang = _mm_set1_epi8('!'), dashes = _mm_set1_epi8('-');
+    for (int i = 0; i < StmtLine::kSize; i += 16) {
+      __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(c + i));
+      auto up = static_cast<std::uint64_t>(
+          static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(_mm_max_epu8(v, bang), v))));
+      auto da = static_cast<std::uint64_t>(
+          static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(v, dashes))));
+      above[i / 64] |= up << (i % 64);
+      dash[i / 64] |= da << (i % 64);
+    }
+#else
+    for (int i = 0; i < StmtLine::kSize; ++i) {
+      if (!isBlankChar(c[i])) above[i / 64] |= std::uint64_t{1} << (i % 64);
+      if (c[i] == '-') dash[i / 64] |= std::uint64_t{1} << (i % 64);
+    }
+#endif
+    static_assert(StmtLine::kSize == 80);
+    // Columns 75-80 (bits 10-15 of the second word) end every word.
+    constexpr std::uint64_t kBeyondText = std::uint64_t{0x3F} << (kLastTextColumn - 64);
+    stops[0] = ~above[0] | dash[0];
+    stops[1] = ((~above[1] | dash[1]) & 0xFFFF) | kBeyondText;
+  }
+
+  // The first column at or after `col` whose bit is set, or 81 when none is.
+  static int first(const std::uint64_t (&bits)[2], int col) {
+    int i = col - 1;
+    if (i < 64) {
+      std::uint64_t w = bits[0] >> i;
+      if (w != 0) return col + std::countr_zero(w);
+      i = 64;
+    }
+    if (i >= StmtLine::kSize) return StmtLine::kSize + 1;
+    std::uint64_t w = bits[1] >> (i - 64);
+    return w != 0 ? i + 1 + std::countr_zero(w) : StmtLine::kSize + 1;
+  }
+  int firstAbove(int col) const {
+    return first(above, col);
+  }
+  int firstStop(int col) const {
+    return first(stops, col);
+  }
+};
+
 // Per-call scratch of the token loop.
 struct Scan {
   Scan(Analyser& analyser, const StatementInput& input)
-      : a(analyser), in(input), line(analyser.out.stmtLine) {}
+      : a(analyser), in(input), line(analyser.out.stmtLine), marks(line) {}
   Analyser& a;
   const StatementInput& in;        // the caller's flags
   StmtLine& line;                  // the statement line, in the Analysis
+  const ColumnMarks marks;         // of the line as it was copied in
   int slotCounter = 0;             // the slot the current token goes to
   int col = 8;                     // scan column in the statement line
   int blanks = 0;                  // blanks skipped since the last token
@@ -113,34 +171,14 @@ constexpr WordKey kWords5[] = {
     {key5("SETOF"), Word::SetOf5}, {key5("EXCPT"), Word::Excpt5}, {key5("ANDDO"), Word::AndDo5},
 };
 
-// An open-addressed hash table of packed keys, filled at compile time.
-template <std::size_t Size>
-struct WordTable {
-  std::array<WordKey, Size> slots{};
-
-  static_assert(std::has_single_bit(Size));
-  // The top bits of a multiplicative hash; the tables are sized so that a
-  // look-up mostly ends at its first slot.
-  static constexpr std::size_t home(PackedWord key) {
-    return static_cast<std::size_t>((key * 0x9E3779B97F4A7C15ull) >> (64 - std::countr_zero(Size)));
-  }
-  template <std::size_t N>
-  explicit constexpr WordTable(const WordKey (&words)[N]) {
-    for (const WordKey& w : words) {
-      std::size_t i = home(w.key);
-      while (slots[i].word != Word::None) i = (i + 1) % Size;
-      slots[i] = w;
-    }
-  }
-  Word find(PackedWord key) const {
-    for (std::size_t i = home(key);; i = (i + 1) % Size) {
-      if (slots[i].word == Word::None) return Word::None;
-      if (slots[i].key == key) return slots[i].word;
-    }
-  }
-};
-constexpr WordTable<256> kTable8(kWords8);
-constexpr WordTable<64> kTable5(kWords5);
+template <std::size_t Size, std::size_t N>
+constexpr KeyTable<Word, Size, Word::None> wordTable(const WordKey (&words)[N]) {
+  KeyTable<Word, Size, Word::None> table;
+  for (const WordKey& w : words) table.add(w.key, w.word);
+  return table;
+}
+constexpr auto kTable8 = wordTable<256>(kWords8);
+constexpr auto kTable5 = wordTable<64>(kWords5);
 
 // Tokens are compared on their first 8 characters (or 5), slots on all 10.
 struct TokenKey {
@@ -162,17 +200,12 @@ void copyTail(const StmtLine& line, int from, Columns<M>& dest) {
 }
 
 // Advances s.col past blanks (and characters below the blank), counting
-// them; eight at a time while a whole group is blank.
+// them; it stops after column 74.
 void skipBlanks(Scan& s) {
-  const StmtLine& line = s.line;
-  while (s.col + 7 <= kLastTextColumn && allBlank(line.get(s.col, s.col + 7))) {
-    s.col += 8;
-    s.blanks += 8;
-  }
-  const char* c = line.data();  // c[col - 1] is column col
-  while (s.col <= kLastTextColumn && isBlankChar(c[s.col - 1])) {
-    ++s.col;
-    ++s.blanks;
+  int next = std::min(s.marks.firstAbove(s.col), kLastTextColumn + 1);
+  if (next > s.col) {
+    s.blanks += next - s.col;
+    s.col = next;
   }
 }
 
@@ -228,37 +261,39 @@ bool scanToken(Scan& s) {
   if (line.at(s.col) == a.quoteChar) return scanLiteral(s);
 
   // A word ends before a blank, after 10 characters, or at a dash; the
-  // characters that follow begin the next token.
+  // characters that follow begin the next token. The column that ends it
+  // is found in one search of the line's marks.
   int start = s.col;
-  int n = 0;                    // characters taken
-  const char* c = line.data();  // c[col - 1] is column col; col stays within 75
-  for (;;) {
-    ++n;
-    ++s.col;
-    if (s.col > kLastTextColumn || isBlankChar(c[s.col - 1])) break;
-    if (c[s.col - 1] == '-') {
-      std::string_view four = line.get(s.col, s.col + 3);
-      if (four == "-ADD" || four == "-SUB") {
-        // Z-ADD and Z-SUB stay whole.
-      } else if (a.out.blockVerb && four == "-OFF") {
-        // The indicator off: N in front, the ninth character gives way.
-        a.out.pos.posIndCond = s.slotCounter;
-        t.put(1, 'N');
-        t.write(2, line.get(start, start + std::min(n, 8) - 1));
-        if (n == Token::kSize) t.put(10, line.at(start + 9));
-        s.col += 4;
-        return true;
-      } else if (a.out.blockVerb && four.substr(0, 3) == "-ON" && isBlankChar(four[3])) {
-        a.out.pos.posIndCond = s.slotCounter;
-        s.col += 3;
-        break;
-      } else {
-        a.out.pos.posDash = s.slotCounter;
-        ++s.col;
-        break;
-      }
+  int n = 0;  // characters taken
+  for (int from = start + 1;;) {
+    int stop = s.marks.firstStop(from);
+    n = std::min(stop - start, Token::kSize);
+    s.col = start + n;
+    if (stop != s.col || s.col > kLastTextColumn || line.at(s.col) != '-') break;
+    std::string_view four = line.get(s.col, s.col + 3);
+    if (four == "-ADD" || four == "-SUB") {
+      // Z-ADD and Z-SUB stay whole: the word goes on after the dash.
+      if (n == Token::kSize) break;
+      from = s.col + 1;
+      continue;
     }
-    if (n == Token::kSize) break;
+    if (a.out.blockVerb && four == "-OFF") {
+      // The indicator off: N in front, the ninth character gives way.
+      a.out.pos.posIndCond = s.slotCounter;
+      t.put(1, 'N');
+      t.write(2, line.get(start, start + std::min(n, 8) - 1));
+      if (n == Token::kSize) t.put(10, line.at(start + 9));
+      s.col += 4;
+      return true;
+    }
+    if (a.out.blockVerb && four.substr(0, 3) == "-ON" && isBlankChar(four[3])) {
+      a.out.pos.posIndCond = s.slotCounter;
+      s.col += 3;
+    } else {
+      a.out.pos.posDash = s.slotCounter;
+      ++s.col;
+    }
+    break;
   }
   // The first 8 characters go in with one store, so that the keyword
   // compares that read them next find them whole.
