@@ -182,10 +182,11 @@ constexpr auto kTable5 = wordTable<64>(kWords5);
 
 // Tokens are compared on their first 8 characters (or 5), slots on all 10.
 struct TokenKey {
+  TokenKey() = default;  // a blank token's: no word
   explicit TokenKey(const Token& t)
       : word8(kTable8.find(head8(t.data()))), word5(kTable5.find(head5(t.data()))) {}
-  Word word8;  // the word the first 8 characters spell, if any
-  Word word5;  // ... and the first 5
+  Word word8 = Word::None;  // the word the first 8 characters spell, if any
+  Word word5 = Word::None;  // ... and the first 5
 };
 bool slotIs(const Token& t, PackedWord word8) {
   return head8(t.data()) == word8 && t.at(9) == ' ' && t.at(10) == ' ';
@@ -372,9 +373,10 @@ std::string_view exitLabel(Word w) {
   }
 }
 
-// The keyword step for s.token (blank at the end of the statement). False
-// when the statement must end at once (error 02).
-bool noteKeywords(Scan& s) {
+// The keyword step for s.token (blank at the end of the statement), whose
+// words are `k`; an exit word rewritten leaves the label's. False when the
+// statement must end at once (error 02).
+bool noteKeywords(Scan& s, TokenKey& k) {
   Analyser& a = s.a;
   KeywordPositions& p = a.out.pos;
   Token& tok = s.token;
@@ -384,7 +386,7 @@ bool noteKeywords(Scan& s) {
     endOfStatement(s);
     return true;
   }
-  Word w = TokenKey(tok).word8;
+  Word w = k.word8;
   if (p.posDash == slot) {
     if (w == Word::Prefix)
       p.posPrefix = slot;
@@ -474,6 +476,7 @@ bool noteKeywords(Scan& s) {
       a.out.slot(slot).set(1, Token::kSize, "GOTO");
       ++s.slotCounter;
       tok.set(1, Token::kSize, exitLabel(w));
+      k = TokenKey(tok);
       break;
     }
     default:
@@ -522,10 +525,32 @@ bool isRemoved(const Scan& s, const TokenKey& k) {
   }
 }
 
+// Sets every keyword position to 0 in 16-byte stores, written out one by
+// one: made a loop or a single block clear, the compiler turns them into a
+// string instruction, which takes longer to start than this whole clear.
+void clearPositions(KeywordPositions& p) {
+#if defined(__SSE2__)
+  static_assert(sizeof p == 104 && std::is_trivially_copyable_v<KeywordPositions>);
+  auto* bytes = reinterpret_cast<char*>(&p);
+  auto at = [bytes](int offset) { return reinterpret_cast<__m128i*>(bytes + offset); };
+  const __m128i zero = _mm_setzero_si128();
+  _mm_storeu_si128(at(0), zero);
+  _mm_storeu_si128(at(16), zero);
+  _mm_storeu_si128(at(32), zero);
+  _mm_storeu_si128(at(48), zero);
+  _mm_storeu_si128(at(64), zero);
+  _mm_storeu_si128(at(80), zero);
+  _mm_storel_epi64(at(96), zero);
+#else
+  p = KeywordPositions{};
+#endif
+}
+
 void endProcessing(Scan& s, bool keepToken) {
   Analyser& a = s.a;
   if (!keepToken) s.token.clear();
-  noteKeywords(s);
+  TokenKey k = keepToken ? TokenKey(s.token) : TokenKey();
+  noteKeywords(s, k);
   if (a.out.blockVerb) a.out.continuesNext = a.out.pos.posOr != 0 || a.out.pos.posAnd != 0;
   a.build.calcLine.clear();
 }
@@ -540,7 +565,7 @@ void analyseStatement(Analyser& a, const StatementInput& in) {
   a.out.stmtLine = in.line;
   a.out.commentText.clear();
   a.out.embeddedText.clear();
-  a.out.pos = KeywordPositions{};
+  clearPositions(a.out.pos);
   a.out.tokenCount = 0;
   Scan s(a, in);
   // A "+" in column 8 marks the line as a statement just as one in column
@@ -559,7 +584,6 @@ void analyseStatement(Analyser& a, const StatementInput& in) {
   bool newSlot = true;
   for (;;) {
     if (newSlot) {
-      s.token.clear();
       ++s.slotCounter;
       if (s.slotCounter > Analyser::kSlots) {
         a.errors.record(2);
@@ -583,10 +607,10 @@ void analyseStatement(Analyser& a, const StatementInput& in) {
       break;
     }
 
-    if (!noteKeywords(s)) return;
+    TokenKey k(s.token);
+    if (!noteKeywords(s, k)) return;
 
     const Token& tok = s.token;
-    const TokenKey k(tok);  // after the keyword step, which may rewrite an exit word
     if (!s.operationWordSeen &&
         (k.word5 == Word::SetOn5 || k.word5 == Word::SetOf5 || k.word5 == Word::Excpt5 ||
          (k.word8 == Word::Select && p.posSelect != s.slotCounter)))
