@@ -77,11 +77,20 @@ struct ColumnMarks {
   }
 };
 
-// Per-call scratch of the token loop.
+// Per-call scratch of the token loop. The loop's steps are made part of it
+// (always inlined) and the token, whose address the keyword searches take,
+// lies outside: no address of the scratch is taken, so it stays in
+// registers instead of being stored and read back at every step.
 struct Scan {
-  Scan(Analyser& analyser, const StatementInput& input)
-      : a(analyser), in(input), line(analyser.out.stmtLine), marks(line) {}
+  Scan(Analyser& analyser, const StatementInput& input, Token& current)
+      : a(analyser),
+        out(analyser.out),
+        in(input),
+        line(analyser.out.stmtLine),
+        marks(line),
+        token(current) {}
   Analyser& a;
+  Analysis& out;                   // the analyser's results
   const StatementInput& in;        // the caller's flags
   StmtLine& line;                  // the statement line, in the Analysis
   const ColumnMarks marks;         // of the line as it was copied in
@@ -90,7 +99,7 @@ struct Scan {
   int blanks = 0;                  // blanks skipped since the last token
   bool operationWordSeen = false;  // SETON, SETOF, EXCPT or SELECT: TO is kept
   bool andOrOnCalcLine = false;    // AND or OR seen on a line with C in column 6
-  Token token;                     // the token being handled
+  Token& token;                    // the token being handled
 };
 
 // The words the token loop and the keyword step look for. A token is
@@ -202,7 +211,7 @@ void copyTail(const StmtLine& line, int from, Columns<M>& dest) {
 
 // Advances s.col past blanks (and characters below the blank), counting
 // them; it stops after column 74.
-void skipBlanks(Scan& s) {
+[[gnu::always_inline]] inline void skipBlanks(Scan& s) {
   int next = std::min(s.marks.firstAbove(s.col), kLastTextColumn + 1);
   if (next > s.col) {
     s.blanks += next - s.col;
@@ -210,38 +219,31 @@ void skipBlanks(Scan& s) {
   }
 }
 
-// Scans a literal into s.token; false (error 03) when it does not close
-// within its first 10 columns.
-bool scanLiteral(Scan& s) {
-  Analyser& a = s.a;
+// Scans the literal that begins in column `col` into `t` and returns the
+// columns it takes; 0 when it does not close within its first 10 columns.
+int scanLiteral(const StmtLine& line, int col, char quote, Token& t) {
   Columns<74> work;
-  copyTail(s.line, s.col, work);
+  copyTail(line, col, work);
   // The closing quote must lie within the literal's first 10 columns; a
   // doubled quote stands for one quote inside the literal.
-  int close = 0;
   for (int p = 2; p <= Token::kSize;) {
-    if (work.at(p) != a.quoteChar) {
+    if (work.at(p) != quote) {
       ++p;
-    } else if (work.at(p + 1) == a.quoteChar) {
+    } else if (work.at(p + 1) == quote) {
       p += 2;
     } else {
-      close = p;
-      break;
+      t.set(1, Token::kSize, work.get(1, p));
+      return p;
     }
   }
-  if (close == 0) {
-    a.errors.record(3);
-    return false;
-  }
-  s.col += close;
-  s.token.set(1, Token::kSize, work.get(1, close));
-  return true;
+  return 0;
 }
 
 // Scans one token from s.col (which holds a character above the blank) into
 // s.token. False when the scan ends instead: a comment, a literal error.
-bool scanToken(Scan& s) {
+[[gnu::always_inline]] inline bool scanToken(Scan& s) {
   Analyser& a = s.a;
+  Analysis& out = s.out;
   const StmtLine& line = s.line;
   Token& t = s.token;
   t.clear();
@@ -250,16 +252,24 @@ bool scanToken(Scan& s) {
     // a period right before a word is dropped and keeps the word in the
     // statement, however many blanks stand before it.
     if (s.col == kLastTextColumn || isBlankChar(line.at(s.col + 1))) {
-      copyTail(line, s.col + 1, a.out.commentText);
+      copyTail(line, s.col + 1, out.commentText);
       return false;
     }
     ++s.col;
   } else if (s.blanks >= kCommentBlanks && s.slotCounter > 1) {
-    copyTail(line, s.col, a.out.commentText);
+    copyTail(line, s.col, out.commentText);
     return false;
   }
   s.blanks = 0;
-  if (line.at(s.col) == a.quoteChar) return scanLiteral(s);
+  if (line.at(s.col) == a.quoteChar) {
+    int taken = scanLiteral(line, s.col, a.quoteChar, t);
+    if (taken == 0) {
+      a.errors.record(3);
+      return false;
+    }
+    s.col += taken;
+    return true;
+  }
 
   // A word ends before a blank, after 10 characters, or at a dash; the
   // characters that follow begin the next token. The column that ends it
@@ -278,20 +288,20 @@ bool scanToken(Scan& s) {
       from = s.col + 1;
       continue;
     }
-    if (a.out.blockVerb && four == "-OFF") {
+    if (out.blockVerb && four == "-OFF") {
       // The indicator off: N in front, the ninth character gives way.
-      a.out.pos.posIndCond = s.slotCounter;
+      out.pos.posIndCond = s.slotCounter;
       t.put(1, 'N');
       t.write(2, line.get(start, start + std::min(n, 8) - 1));
       if (n == Token::kSize) t.put(10, line.at(start + 9));
       s.col += 4;
       return true;
     }
-    if (a.out.blockVerb && four.substr(0, 3) == "-ON" && isBlankChar(four[3])) {
-      a.out.pos.posIndCond = s.slotCounter;
+    if (out.blockVerb && four.substr(0, 3) == "-ON" && isBlankChar(four[3])) {
+      out.pos.posIndCond = s.slotCounter;
       s.col += 3;
     } else {
-      a.out.pos.posDash = s.slotCounter;
+      out.pos.posDash = s.slotCounter;
       ++s.col;
     }
     break;
@@ -329,29 +339,29 @@ int firstSet(std::initializer_list<int> positions) {
   return 0;
 }
 
-void endOfStatement(Scan& s) {
-  Analyser& a = s.a;
-  KeywordPositions& p = a.out.pos;
-  int examined = a.out.tokenCount;
+[[gnu::always_inline]] inline void endOfStatement(Scan& s) {
+  Analysis& out = s.out;
+  KeywordPositions& p = out.pos;
+  int examined = out.tokenCount;
   if (p.posUsing != 0)
     examined = p.posUsing + 1;
   else if (p.posDash != 0 && p.posDash == p.posCond)
     examined = p.posDash - 1;
   // The slot after a USING operand in the last slot does not exist: no
   // length token then.
-  if (examined > 2 && examined <= Analyser::kSlots && isLengthToken(a.out.slot(examined)))
+  if (examined > 2 && examined <= Analyser::kSlots && isLengthToken(out.slot(examined)))
     p.posLength = examined;
 
-  if (!a.out.blockVerb) return;
+  if (!out.blockVerb) return;
   if (p.posIndCond != 0 || p.posFirst != 0) return;
   int start = s.in.isContinuation ? 1 : firstSet({p.posIfOperand, p.posWhile, p.posUntil});
-  a.out.opStart = start;
+  out.opStart = start;
   if (start == 0) return;
   int end = 0;
   if (p.posFrom > start) end = p.posFrom;
   if (p.posTimes > start) end = p.posTimes;
   if (end == 0) end = firstSet({p.posAndDo, p.posAnd, p.posOr});
-  if (end == 0) end = a.out.tokenCount + 1;
+  if (end == 0) end = out.tokenCount + 1;
   if (end - start <= 1) p.posIndCond = start;
 }
 
@@ -376,9 +386,10 @@ std::string_view exitLabel(Word w) {
 // The keyword step for s.token (blank at the end of the statement), whose
 // words are `k`; an exit word rewritten leaves the label's. False when the
 // statement must end at once (error 02).
-bool noteKeywords(Scan& s, TokenKey& k) {
+[[gnu::always_inline]] inline bool noteKeywords(Scan& s, TokenKey& k) {
   Analyser& a = s.a;
-  KeywordPositions& p = a.out.pos;
+  Analysis& out = s.out;
+  KeywordPositions& p = out.pos;
   Token& tok = s.token;
   int slot = s.slotCounter;
   if (p.posCond <= p.posCondStart) p.posCond = 0;
@@ -408,7 +419,7 @@ bool noteKeywords(Scan& s, TokenKey& k) {
       p.posTo = slot;
       break;
     case Word::Save:
-      if (slotIs(a.out.slot(2), key8("BEGSR"))) p.posSave = slot;
+      if (slotIs(out.slot(2), key8("BEGSR"))) p.posSave = slot;
       break;
     case Word::Using:
       p.posUsing = slot;
@@ -421,7 +432,7 @@ bool noteKeywords(Scan& s, TokenKey& k) {
       break;
     case Word::Time:
     case Word::Times:
-      if (slotIs(a.out.slot(1), key8("DO"))) p.posTimes = slot - 1;
+      if (slotIs(out.slot(1), key8("DO"))) p.posTimes = slot - 1;
       break;
     case Word::From:
       p.posFrom = slot;
@@ -473,7 +484,7 @@ bool noteKeywords(Scan& s, TokenKey& k) {
         a.errors.record(2);
         return false;
       }
-      a.out.slot(slot).set(1, Token::kSize, "GOTO");
+      out.slot(slot).set(1, Token::kSize, "GOTO");
       ++s.slotCounter;
       tok.set(1, Token::kSize, exitLabel(w));
       k = TokenKey(tok);
@@ -486,8 +497,8 @@ bool noteKeywords(Scan& s, TokenKey& k) {
 }
 
 // Drop rules: clause keywords that leave the token list.
-bool isRemoved(const Scan& s, const TokenKey& k) {
-  const KeywordPositions& p = s.a.out.pos;
+[[gnu::always_inline]] inline bool isRemoved(const Scan& s, const TokenKey& k) {
+  const KeywordPositions& p = s.out.pos;
   int slot = s.slotCounter;
   switch (k.word8) {
     case Word::To:
@@ -546,37 +557,40 @@ void clearPositions(KeywordPositions& p) {
 #endif
 }
 
-void endProcessing(Scan& s, bool keepToken) {
+[[gnu::always_inline]] inline void endProcessing(Scan& s, bool keepToken) {
   Analyser& a = s.a;
+  Analysis& out = s.out;
   if (!keepToken) s.token.clear();
   TokenKey k = keepToken ? TokenKey(s.token) : TokenKey();
   noteKeywords(s, k);
-  if (a.out.blockVerb) a.out.continuesNext = a.out.pos.posOr != 0 || a.out.pos.posAnd != 0;
+  if (out.blockVerb) out.continuesNext = out.pos.posOr != 0 || out.pos.posAnd != 0;
   a.build.calcLine.clear();
 }
 
 }  // namespace
 
 void analyseStatement(Analyser& a, const StatementInput& in) {
+  Analysis& out = a.out;
   // The slots lie side by side: one store of blanks clears them all.
-  static_assert(sizeof a.out.tokens == Analyser::kSlots * Token::kSize &&
+  static_assert(sizeof out.tokens == Analyser::kSlots * Token::kSize &&
                 std::is_trivially_copyable_v<Token>);
-  std::memset(static_cast<void*>(a.out.tokens.data()), ' ', sizeof a.out.tokens);
-  a.out.stmtLine = in.line;
-  a.out.commentText.clear();
-  a.out.embeddedText.clear();
-  clearPositions(a.out.pos);
-  a.out.tokenCount = 0;
-  Scan s(a, in);
+  std::memset(static_cast<void*>(out.tokens.data()), ' ', sizeof out.tokens);
+  out.stmtLine = in.line;
+  out.commentText.clear();
+  out.embeddedText.clear();
+  clearPositions(out.pos);
+  out.tokenCount = 0;
+  Token token;
+  Scan s(a, in, token);
   // A "+" in column 8 marks the line as a statement just as one in column
   // 5 does; the text then begins after it.
   s.col = in.shortStart ? 3 : (s.line.at(8) == '+' ? 9 : 8);
-  a.out.blockVerb = false;
+  out.blockVerb = false;
   if (in.isContinuation) {
-    a.out.blockVerb = true;
-    a.out.pos.posCondStart = 1;
+    out.blockVerb = true;
+    out.pos.posCondStart = 1;
   }
-  KeywordPositions& p = a.out.pos;
+  KeywordPositions& p = out.pos;
   // What the loop asks of every token, read once.
   const bool analyseMark = in.analyseMark, firstTokenOnly = in.firstTokenOnly;
   const bool calcForm = s.line.at(6) == 'C';
@@ -599,34 +613,39 @@ void analyseStatement(Analyser& a, const StatementInput& in) {
     if (!scanToken(s)) break;
 
     // ELSE or LOOP followed by more text: the rest is a statement of its own.
-    if (a.out.blockVerb && s.slotCounter >= 2 &&
-        (slotIs(a.out.slot(1), key8("ELSE")) || slotIs(a.out.slot(1), key8("LOOP")))) {
+    if (out.blockVerb && s.slotCounter >= 2 &&
+        (slotIs(out.slot(1), key8("ELSE")) || slotIs(out.slot(1), key8("LOOP")))) {
       p.posAndDo = 2;
       s.line.blank(75, 80);
-      copyTail(s.line, start, a.out.embeddedText);
+      copyTail(s.line, start, out.embeddedText);
       break;
     }
-
-    TokenKey k(s.token);
-    if (!noteKeywords(s, k)) return;
 
     const Token& tok = s.token;
-    if (!s.operationWordSeen &&
-        (k.word5 == Word::SetOn5 || k.word5 == Word::SetOf5 || k.word5 == Word::Excpt5 ||
-         (k.word8 == Word::Select && p.posSelect != s.slotCounter)))
-      s.operationWordSeen = true;
-    if (calcForm && !s.andOrOnCalcLine && (k.word8 == Word::Or || k.word8 == Word::And))
-      s.andOrOnCalcLine = true;
+    TokenKey k(tok);
+    if (k.word8 == Word::None && k.word5 == Word::None) {
+      // No word of either list, as most operands: of the keyword step only
+      // the condition reset applies, and the token stays.
+      if (p.posCond <= p.posCondStart) p.posCond = 0;
+    } else {
+      if (!noteKeywords(s, k)) return;
+      if (!s.operationWordSeen &&
+          (k.word5 == Word::SetOn5 || k.word5 == Word::SetOf5 || k.word5 == Word::Excpt5 ||
+           (k.word8 == Word::Select && p.posSelect != s.slotCounter)))
+        s.operationWordSeen = true;
+      if (calcForm && !s.andOrOnCalcLine && (k.word8 == Word::Or || k.word8 == Word::And))
+        s.andOrOnCalcLine = true;
 
-    if (isRemoved(s, k)) {
-      newSlot = false;
-      continue;
-    }
+      if (isRemoved(s, k)) {
+        newSlot = false;
+        continue;
+      }
 
-    if (k.word5 == Word::AndDo5) {
-      s.line.blank(75, 80);
-      copyTail(s.line, s.col, a.out.embeddedText);
-      break;
+      if (k.word5 == Word::AndDo5) {
+        s.line.blank(75, 80);
+        copyTail(s.line, s.col, out.embeddedText);
+        break;
+      }
     }
 
     if (s.andOrOnCalcLine) {
@@ -634,8 +653,8 @@ void analyseStatement(Analyser& a, const StatementInput& in) {
       return;
     }
 
-    if (!slotIs(tok, key8(","))) a.out.slot(s.slotCounter) = tok;
-    a.out.tokenCount = s.slotCounter;
+    if (!slotIs(tok, key8(","))) out.slot(s.slotCounter) = tok;
+    out.tokenCount = s.slotCounter;
 
     if (firstTokenOnly) {
       endProcessing(s, true);
@@ -643,10 +662,10 @@ void analyseStatement(Analyser& a, const StatementInput& in) {
     }
 
     if (s.slotCounter == 1) {
-      if (!a.out.blockVerb) {
+      if (!out.blockVerb) {
         Columns<6> verb;
-        a.out.blockVerb = LOOKID(tok.text(), verb);
-        a.out.verbInfo.set(1, 5, verb.get(1, 5));
+        out.blockVerb = LOOKID(tok.text(), verb);
+        out.verbInfo.set(1, 5, verb.get(1, 5));
       }
       continue;
     }
@@ -655,7 +674,7 @@ void analyseStatement(Analyser& a, const StatementInput& in) {
     // is a keyword of any run.
     int slot = s.slotCounter;
     if (p.posCond != 0 || p.posUsing == slot || slot <= p.posCondStart) continue;
-    if (p.posDash == slot || (p.posLokup != 0 && p.posUsing == 0) || a.out.blockVerb) {
+    if (p.posDash == slot || (p.posLokup != 0 && p.posUsing == 0) || out.blockVerb) {
       if (LOOKCN("XX", tok.text())) p.posCond = slot;
     }
   }
