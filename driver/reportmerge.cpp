@@ -19,7 +19,7 @@ namespace krv::driver {
 
 namespace {
 
-constexpr std::size_t kStretchItems = 4096;  // items of a stretch, about
+constexpr std::size_t kStretchItems = 2048;  // items of a stretch, about
 
 }  // namespace
 
@@ -153,7 +153,7 @@ void Diagnostics::format(std::string_view file, const std::function<void(std::st
     std::size_t number = 0;  // the stretch it holds
     bool ready = false;      // formatted, not yet written
   };
-  std::vector<Slot> ring(2 * static_cast<std::size_t>(threads));
+  std::vector<Slot> ring(static_cast<std::size_t>(threads) + 2);
   std::mutex m;
   std::condition_variable changed;
   std::size_t claimed = 0, written = 0;  // stretches so far
