@@ -17,16 +17,17 @@ OutputStage::~OutputStage() {
   thread_.join();
 }
 
-void OutputStage::line(std::string_view text) {
-  text = trimBlanks(text);
+void OutputStage::line(std::string_view text, logic::LineKind kind) {
+  // A numbered line comes whole, its blanks dropped once it is numbered.
+  if (kind != logic::LineKind::kNumbered) text = trimBlanks(text);
   // A block is handed over before a line would take it past its size, so
   // that its memory, made once, never grows.
-  if (filling_.size + text.size() + 2 > kBlockBytes && !filling_.ends.empty()) handOver();
+  if (filling_.size + text.size() > kBlockBytes && !filling_.ends.empty()) handOver();
   if (fresh_) {
     filling_.origins.push_back(*current_);
     fresh_ = false;
   }
-  std::size_t need = filling_.size + text.size() + 2;
+  std::size_t need = filling_.size + text.size();
   if (need > filling_.room) {
     // Made once for a block; larger only for a line longer than a block.
     std::size_t room = need > kBlockBytes ? need : kBlockBytes;
@@ -38,11 +39,10 @@ void OutputStage::line(std::string_view text) {
   // Phase two has just written the line in 16-byte stores: read in pieces
   // of 16 it is read at once, where the library's copy reads wider pieces
   // that straddle two of them and wait for both to land.
-  char* at = filling_.bytes.get() + filling_.size;
-  copyInPieces(at, text.data(), text.size());
-  std::memcpy(at + text.size(), "\r\n", 2);
+  copyInPieces(filling_.bytes.get() + filling_.size, text.data(), text.size());
   filling_.size = need;
-  filling_.ends.push_back(static_cast<std::uint32_t>(need - 2));
+  filling_.ends.push_back(static_cast<std::uint32_t>(need));
+  filling_.kinds.push_back(kind);
   filling_.sources.push_back(static_cast<std::uint32_t>(filling_.origins.size() - 1));
 }
 
@@ -61,13 +61,29 @@ void OutputStage::finish() {
 void OutputStage::run() {
   try {
     Block block;
+    int sequence = 0;  // numbered lines so far, shown modulo 10000, as phase two counts them
+    char numbered[80];
     while (queue_.take(block)) {
-      output_.lines(block.text());
       std::size_t start = 0;
       for (std::size_t i = 0; i < block.ends.size(); ++i) {
-        labels_.line(block.text().substr(start, block.ends[i] - start),
-                     block.origins[block.sources[i]]);
-        start = block.ends[i] + 2;
+        std::string_view text = block.text().substr(start, block.ends[i] - start);
+        start = block.ends[i];
+        if (block.kinds[i] == logic::LineKind::kNumbered) {
+          sequence = (sequence + 1) % 10000;
+          const char* columns = text.data();
+          char padded[80];
+          if (text.size() < sizeof padded) {
+            // Shorter than the 80 columns a pass hands over: blank-padded.
+            std::memset(padded, ' ', sizeof padded);
+            std::memcpy(padded, text.data(), text.size());
+            columns = padded;
+          }
+          text = logic::numberedLine(columns, sequence, numbered);
+        } else if (block.kinds[i] == logic::LineKind::kCounted) {
+          sequence = (sequence + 1) % 10000;
+        }
+        output_.line(text);
+        labels_.line(text, block.origins[block.sources[i]]);
       }
     }
   } catch (...) {

@@ -1,7 +1,7 @@
 // The last stage of a file-mode translation: the lines phase two writes are
-// handed over in blocks to a thread of their own, which writes them to the
-// output file and runs the label check over them, so that phase two's
-// thread does nothing but the pass.
+// handed over in blocks to a thread of their own, which numbers them,
+// writes them to the output file and runs the label check over them, so
+// that phase two's thread does nothing but the pass.
 #pragma once
 
 #include <cstdint>
@@ -16,10 +16,11 @@
 #include "driver/labelcheck.h"
 #include "driver/origin.h"
 #include "driver/outputfile.h"
+#include "logic/linewriter.h"
 
 namespace krv::driver {
 
-class OutputStage {
+class OutputStage final : public logic::LineStage {
  public:
   static constexpr std::size_t kBlockBytes = 1 << 16;
   // Room for what phase two writes while the writer is held up (a write
@@ -35,28 +36,30 @@ class OutputStage {
   ~OutputStage();  // as finish(), a failure dropped
 
   // Phase two's side: a record read (`current` has changed), and each line
-  // it writes.
+  // it writes, numbered here as its kind says.
   void record() { fresh_ = true; }
-  void line(std::string_view text);
+  void line(std::string_view text, logic::LineKind kind) override;
   // The last lines handed over, and the thread's end waited for; a failure
   // it met is thrown here.
   void finish();
 
  private:
   struct Block {
-    // The lines, each ended by CR LF, in `size` bytes of a room of `room`
-    // made at first use. Phase two's lines are copied in 16 bytes at a
-    // time, as it wrote them (see line()).
+    // The lines as handed over, one after the other, in `size` bytes of a
+    // room of `room` made at first use. Phase two's lines are copied in 16
+    // bytes at a time, as it wrote them (see line()).
     std::unique_ptr<char[]> bytes;
     std::size_t size = 0;
     std::size_t room = 0;
-    std::vector<std::uint32_t> ends;     // where each line ends in the text, before its CR LF
+    std::vector<std::uint32_t> ends;     // where each line ends in the text
+    std::vector<logic::LineKind> kinds;  // each line's kind
     std::vector<std::uint32_t> sources;  // each line's index in origins
     std::vector<Origin> origins;         // the records the lines came from
     std::string_view text() const { return std::string_view(bytes.get(), size); }
     void clear() {
       size = 0;
       ends.clear();
+      kinds.clear();
       sources.clear();
       origins.clear();
     }

@@ -134,9 +134,14 @@ struct DriverState {
 // Where the pass writes: one OUTPUT.DAT record per call.
 using OutputSink = std::function<void(std::string_view)>;
 
+class LineStage;
+
 struct LogicPass {
   recfile::ScreenFile& screen;  // SCREEN.DAT, the console
   OutputSink output;            // OUTPUT.DAT
+  // When set, the lines go here instead of to `output`, before their
+  // numbers (see LineStage).
+  LineStage* lineStage = nullptr;
   analyser::ErrorSlot errors;   // the first error of the current record
   analyser::LineQueue queue{errors, [this](analyser::CalcLine& l) { emitLine(*this, l); }};
   analyser::Analysis stmt;      // what the analysis found in the current record
