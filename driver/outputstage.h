@@ -23,6 +23,7 @@ namespace krv::driver {
 class OutputStage final : public logic::LineStage {
  public:
   static constexpr std::size_t kBlockBytes = 1 << 16;
+  static constexpr std::size_t kBlockLines = 4096;  // more than the numbered lines of a block
   // Room for what phase two writes while the writer is held up (a write
   // the system makes wait, a late wake-up), so phase two itself never is.
   static constexpr std::size_t kBlocksWaiting = 8;
@@ -45,22 +46,25 @@ class OutputStage final : public logic::LineStage {
 
  private:
   struct Block {
+    struct Line {
+      std::uint32_t end;     // where the line ends in the text
+      std::uint16_t source;  // its index in origins
+      logic::LineKind kind;
+    };
     // The lines as handed over, one after the other, in `size` bytes of a
-    // room of `room` made at first use. Phase two's lines are copied in 16
-    // bytes at a time, as it wrote them (see line()).
+    // room of `room` made at first use, and `count` of them in `lines`,
+    // made at first use for kBlockLines. Phase two's lines are copied in
+    // the pieces it wrote them in (see line()).
     std::unique_ptr<char[]> bytes;
     std::size_t size = 0;
     std::size_t room = 0;
-    std::vector<std::uint32_t> ends;     // where each line ends in the text
-    std::vector<logic::LineKind> kinds;  // each line's kind
-    std::vector<std::uint32_t> sources;  // each line's index in origins
-    std::vector<Origin> origins;         // the records the lines came from
+    std::unique_ptr<Line[]> lines;
+    std::size_t count = 0;
+    std::vector<Origin> origins;  // the records the lines came from
     std::string_view text() const { return std::string_view(bytes.get(), size); }
     void clear() {
       size = 0;
-      ends.clear();
-      kinds.clear();
-      sources.clear();
+      count = 0;
       origins.clear();
     }
   };
