@@ -4,9 +4,11 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <system_error>
 
 #include "recfile/columns.h"
 
@@ -14,7 +16,9 @@ namespace krv::driver {
 
 namespace {
 
-constexpr std::size_t kFlushAt = 1 << 16;
+// Writeback of the new file is started each time this much more of it
+// has been written.
+constexpr std::size_t kWritebackEvery = 4 << 20;
 
 mode_t creationMask() {
   static const mode_t mask = [] {
@@ -75,19 +79,81 @@ std::string WholeFile::open(const std::string& path) {
 }
 
 void WholeFile::line(std::string_view text) {
-  buffer_.append(trimBlanks(text));
+  text = trimBlanks(text);
+  if (buffer_.size() + text.size() + 2 > kBlockBytes) handOver();
+  buffer_.append(text);
   buffer_.append("\r\n");
-  if (buffer_.size() >= kFlushAt) flush();
 }
 
 void WholeFile::lines(std::string_view bytes) {
-  flush();
-  writeOut(bytes);
+  while (!bytes.empty()) {
+    if (buffer_.size() >= kBlockBytes) handOver();
+    std::size_t n = std::min(bytes.size(), kBlockBytes - buffer_.size());
+    buffer_.append(bytes.substr(0, n));
+    bytes.remove_prefix(n);
+  }
 }
 
-void WholeFile::flush() {
-  writeOut(buffer_);
-  buffer_.clear();
+// The block filled goes to the writing thread, started at the first; this
+// side goes on with a spare block, waiting for one only when all are in use.
+// Without a thread (none could be started) the block is written here.
+void WholeFile::handOver() {
+  if (buffer_.empty()) return;
+  if (!thread_.joinable() && made_ == 0) {
+    try {
+      thread_ = std::thread([this] { run(); });
+    } catch (const std::system_error&) {
+      made_ = kBlocks + 1;  // never again
+    }
+  }
+  if (!thread_.joinable()) {
+    writeOut(buffer_);
+    buffer_.clear();
+    return;
+  }
+  std::string next;
+  {
+    std::unique_lock<std::mutex> hold(m_);
+    full_.push_back(std::move(buffer_));
+    if (made_ == 0) made_ = 1;  // the block just handed over
+    if (spare_.empty() && made_ < kBlocks) {
+      ++made_;
+    } else {
+      changed_.wait(hold, [this] { return !spare_.empty(); });
+      next = std::move(spare_.back());
+      spare_.pop_back();
+    }
+  }
+  changed_.notify_all();
+  next.clear();
+  if (next.capacity() < kBlockBytes) next.reserve(kBlockBytes);
+  buffer_ = std::move(next);
+}
+
+void WholeFile::run() {
+  std::unique_lock<std::mutex> hold(m_);
+  for (;;) {
+    changed_.wait(hold, [this] { return !full_.empty() || ending_; });
+    if (full_.empty()) return;
+    std::string block = std::move(full_.front());
+    full_.erase(full_.begin());
+    hold.unlock();
+    writeOut(block);
+    hold.lock();
+    spare_.push_back(std::move(block));
+    changed_.notify_all();
+  }
+}
+
+// Every block handed over is written, and the thread has ended.
+void WholeFile::drain() {
+  if (!thread_.joinable()) return;
+  {
+    std::lock_guard<std::mutex> hold(m_);
+    ending_ = true;
+  }
+  changed_.notify_all();
+  thread_.join();
 }
 
 void WholeFile::writeOut(std::string_view bytes) {
@@ -99,6 +165,13 @@ void WholeFile::writeOut(std::string_view bytes) {
     if (n == 0) error_ = ENOSPC;
     if (n > 0) done += static_cast<std::size_t>(n);
   }
+  written_ += done;
+  // Only a new file is written back early; a device is written through.
+  if (!temp_.empty() && written_ - flushing_ >= kWritebackEvery) {
+    ::sync_file_range(fd_, static_cast<off_t>(flushing_), static_cast<off_t>(written_ - flushing_),
+                      SYNC_FILE_RANGE_WRITE);
+    flushing_ = written_;
+  }
 }
 
 WholeFile::~WholeFile() {
@@ -109,7 +182,8 @@ WholeFile::~WholeFile() {
 std::string WholeFile::commit() {
   if (fd_ < 0) return std::strerror(EBADF);
   buffer_.push_back('\x1a');
-  flush();
+  handOver();
+  drain();
   if (::close(fd_) != 0 && error_ == 0) error_ = errno;
   fd_ = -1;
   if (error_ == 0 && !temp_.empty()) {
@@ -144,6 +218,14 @@ void ReleasedFiles::wait() {
 }
 
 void WholeFile::abandon() {
+  if (thread_.joinable()) {
+    // What is still waiting is not written.
+    {
+      std::lock_guard<std::mutex> hold(m_);
+      full_.clear();
+    }
+    drain();
+  }
   if (fd_ >= 0) ::close(fd_);
   fd_ = -1;
   if (!temp_.empty()) ::unlink(temp_.c_str());

@@ -5,8 +5,17 @@
 // /dev/stdout) is written through, as it cannot be replaced.
 // Lines are written as the passes write a file: each ended by CR LF, one
 // Ctrl-Z after the last.
+//
+// The writes themselves are made on a thread of their own, a block at a
+// time, so that the thread handing the lines over only copies them; that
+// thread also starts the new file's writeback as it grows, which is what
+// the system would otherwise do all at once in the rename (replacing a
+// file makes it write the new one out first).
 #pragma once
 
+#include <condition_variable>
+#include <cstddef>
+#include <mutex>
 #include <string>
 #include <string_view>
 #include <thread>
@@ -28,6 +37,8 @@ class WholeFile {
   void line(std::string_view text);
   // Lines already ended by CR LF, as one block of bytes.
   void lines(std::string_view bytes);
+  // The size of the blocks handed to the writing thread.
+  static constexpr std::size_t kBlockBytes = 1 << 18;
   // The Ctrl-Z, then the rename over `path`; "" or the first failure, after
   // which the new file is gone and `path` is as it was.
   std::string commit();
@@ -40,15 +51,29 @@ class WholeFile {
   void abandon();
 
  private:
-  void flush();
+  void handOver();
+  void drain();
+  void run();
   void writeOut(std::string_view bytes);
 
   std::string path_;
   std::string temp_;
   int fd_ = -1;
-  std::string buffer_;
-  int error_ = 0;  // the first failing write
+  std::string buffer_;  // the block being filled
+  int error_ = 0;       // the first failing write; the writing thread's until drained
   int replaced_ = -1;
+
+  // The blocks between this side and the writing thread: `full` in order,
+  // `spare` back for reuse, at most kBlocks in all.
+  static constexpr std::size_t kBlocks = 4;
+  std::mutex m_;
+  std::condition_variable changed_;
+  std::vector<std::string> full_, spare_;
+  std::size_t made_ = 0;  // blocks made: filling, full, being written or spare
+  bool ending_ = false;
+  std::thread thread_;        // not started: the writes are made here
+  std::size_t written_ = 0;   // bytes written so far (the writing thread's)
+  std::size_t flushing_ = 0;  // where the writeback started last ends
 };
 
 // Files that commits replaced, closed on a thread of their own: freeing

@@ -179,6 +179,51 @@ TEST_F(DriverFiles, OutputIsWrittenWholeOrNotAtAll) {
   EXPECT_EQ(get("out"), "0001 H\r\n\r\n0002 C\r\n\x1a");
 }
 
+// Lines handed over through several of the writing thread's blocks, by
+// line and in blocks of ready lines larger than one of its blocks, come
+// out whole and in order; given up after a few blocks, nothing of them is
+// left; a device that fails a write (a full disk) fails the commit.
+TEST_F(DriverFiles, LongOutputsGoThroughTheWritingThreadWhole) {
+  std::string expected;
+  {
+    WholeFile f;
+    ASSERT_EQ(f.open(path("big")), "");
+    std::string ready;
+    for (int i = 0; expected.size() < 5 * WholeFile::kBlockBytes; ++i) {
+      std::string text = "0001 C line " + std::to_string(i) + std::string(i % 70, 'x');
+      if (i % 3 == 0) {
+        f.line(text + "   ");
+        expected += text + "\r\n";
+      } else {
+        ready += text + "\r\n";
+      }
+      if (ready.size() > WholeFile::kBlockBytes + 1000 || i % 1000 == 999) {
+        f.lines(ready);
+        expected += ready;
+        ready.clear();
+      }
+    }
+    f.lines(ready);
+    expected += ready;
+    ASSERT_EQ(f.commit(), "");
+  }
+  EXPECT_EQ(get("big"), expected + "\x1a");
+
+  {
+    WholeFile f;
+    ASSERT_EQ(f.open(path("big")), "");
+    for (int i = 0; i < 4; ++i) f.lines(std::string(WholeFile::kBlockBytes, 'y'));
+  }
+  EXPECT_EQ(get("big"), expected + "\x1a");
+  EXPECT_EQ(std::distance(fs::directory_iterator(scratch_.path()), fs::directory_iterator()), 1);
+
+  if (!fs::exists("/dev/full")) GTEST_SKIP() << "no /dev/full";
+  WholeFile full;
+  ASSERT_EQ(full.open("/dev/full"), "");
+  full.lines(std::string(3 * WholeFile::kBlockBytes, 'z'));
+  EXPECT_EQ(full.commit(), "No space left on device");
+}
+
 TEST(DriverOptions, CommandLines) {
   struct Case {
     std::vector<std::string> args;
