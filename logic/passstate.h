@@ -142,7 +142,7 @@ struct LogicPass {
   // When set, the lines go here instead of to `output`, before their
   // numbers (see LineStage).
   LineStage* lineStage = nullptr;
-  analyser::ErrorSlot errors;   // the first error of the current record
+  analyser::ErrorSlot errors;  // the first error of the current record
   analyser::LineQueue queue{errors, [this](analyser::CalcLine& l) { emitLine(*this, l); }};
   analyser::Analysis stmt;      // what the analysis found in the current record
   analyser::BuildResult build;  // the line the builder made, its attributes and condition
