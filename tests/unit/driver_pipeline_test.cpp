@@ -197,14 +197,14 @@ std::string writtenByStage(const std::vector<std::pair<std::string, logic::LineK
 // each line's trailing blanks once it is numbered.
 TEST(DriverPipeline, TheOutputStageNumbersTheLinesAsPhaseTwoCountsThem) {
   using logic::LineKind;
-  auto columns = [](const std::string& text) { return Columns<80>(text).text(); };
+  auto columns = [](const std::string& text) { return std::string(Columns<80>(text).text()); };
   std::string full(80, 'x');
   std::string written = writtenByStage({
-      {std::string(columns("XXXXXC* first line")), LineKind::kNumbered},
+      {columns("XXXXXC* first line"), LineKind::kNumbered},
       {"K R VC                     MOVE 'ERR# 210'#0001", LineKind::kPlain},
-      {std::string(columns("    +C* second")), LineKind::kNumbered},
+      {columns("    +C* second"), LineKind::kNumbered},
       {"00000000 TABLE 1   ", LineKind::kCounted},
-      {std::string(columns("")), LineKind::kNumbered},
+      {columns(""), LineKind::kNumbered},
       {full, LineKind::kNumbered},
       {"0001 C* a short line", LineKind::kNumbered},
   });
@@ -217,7 +217,7 @@ TEST(DriverPipeline, TheOutputStageNumbersTheLinesAsPhaseTwoCountsThem) {
 
   // After 9999 the numbers start again at 0000.
   std::vector<std::pair<std::string, logic::LineKind>> many(
-      10001, {std::string(columns("     C* line")), LineKind::kNumbered});
+      10001, {columns("     C* line"), LineKind::kNumbered});
   written = writtenByStage(many);
   std::string tail = "9999 C* line\r\n0000 C* line\r\n0001 C* line\r\n\x1a";
   ASSERT_GE(written.size(), tail.size());
