@@ -135,6 +135,17 @@ bool SourceFile::badLine(std::size_t start, std::size_t stop) {
 }
 
 bool SourceFile::next(recfile::Record& record) {
+  std::string_view line;
+  if (!nextLine(line)) return false;
+  if (static_cast<std::size_t>(buf_.data() + buf_.size() - (line.data() + line.size())) >=
+      kRecordSlack)
+    putRecord(record, line);
+  else
+    record.set(1, recfile::Record::kSize, line);
+  return true;
+}
+
+bool SourceFile::nextLine(std::string_view& line) {
   if (fd_ < 0 || !problem_.reason.empty()) return false;
   // A line longer than a record with its CR never fits; past that, only
   // its end (and a NUL on the way, said first) is looked for.
@@ -152,11 +163,7 @@ bool SourceFile::next(recfile::Record& record) {
       if (badLine(pos_, stop)) return false;
       std::size_t length = stop - pos_;
       if (length > 0 && buf_[stop - 1] == '\r') --length;
-      std::string_view line = std::string_view(buf_).substr(pos_, length);
-      if (buf_.size() - pos_ - length >= kRecordSlack)
-        putRecord(record, line);
-      else
-        record.set(1, recfile::Record::kSize, line);
+      line = std::string_view(buf_).substr(pos_, length);
       pos_ = lf ? stop + 1 : stop;
       return true;
     }

@@ -13,6 +13,7 @@
 
 #include <cstddef>
 #include <string>
+#include <string_view>
 
 #include "recfile/linefile.h"
 
@@ -38,6 +39,9 @@ class SourceFile {
   // The next line as a record; false at the end, or at a line that cannot
   // be translated (then problem() says why).
   bool next(recfile::Record& record);
+  // The same as the line's own text, without its line end; it stays as it
+  // is until the next call.
+  bool nextLine(std::string_view& line);
   // Reads on to the end, only looking for a bad line.
   void check();
   const SourceProblem& problem() const { return problem_; }

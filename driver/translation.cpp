@@ -12,6 +12,7 @@
 #include "driver/outputfile.h"
 #include "driver/outputstage.h"
 #include "driver/sourcefile.h"
+#include "driver/sourcereader.h"
 #include "platform/stopsignal.h"
 #include "recfile/haltprompt.h"
 #include "scan/processline.h"
@@ -200,16 +201,19 @@ FileResult translateFile(const FileJob& job) {
       [&](std::string_view record, bool) { members.write(record); });
   t.watchScan(scan);
 
-  logic::LogicPass logic(logicConsole, [&written](std::string_view line) { written.line(line); });
+  logic::LogicPass logic(logicConsole, {});
+  logic.lineStage = &written;
   t.watchLogic(
       logic, [&current] { return *current; }, false);
   {
     PhaseOne phaseOne(pipe, [&] {
+      SourceReader reading(source);
       try {
         scan::startRun(scan, scan::runDateText());
-        scan::runSource(scan, [&](recfile::Record& r) { return source.next(r); });
+        scan::runSource(scan, [&](recfile::Record& r) { return reading.next(r); });
       } catch (const recfile::EndRun&) {
       }
+      reading.finish();
       members.close();
     });
     try {

@@ -1,5 +1,6 @@
 #include "scan/emitline.h"
 
+#include <bit>
 #include <cstring>
 #include <string_view>
 
@@ -24,6 +25,17 @@ void prepareGenerated(ScanState& s, analyser::CalcLine& c) {
                          s.lines);
 }
 
+// The operation (columns 28-32) as head5 packs it. The line was just stored
+// 16 columns at a time from column 1; the eight bytes read end at column 32,
+// so they lie inside the one store of columns 17-32 and are read from it at
+// once, where a read from column 28 on would straddle two stores and wait
+// for both to land.
+analyser::PackedWord operationWord(const char* line) {
+  static_assert(analyser::calc::kOperation.from == 28 && analyser::calc::kOperation.to == 32);
+  analyser::PackedWord eight = analyser::head8(line + 24);  // columns 25-32
+  return std::endian::native == std::endian::little ? eight >> 24 : eight << 24;
+}
+
 // The rules by operation (columns 28-32, compared on all five columns), on
 // a generated line or in place on a source line, whose columns beyond 74
 // they leave alone.
@@ -32,7 +44,7 @@ void applyOperationRules(ScanState& s, Columns<N>& c, bool generated) {
   static_assert(N >= analyser::CalcLine::kSize);
   // The operation as one word, compared with each name in one step.
   using analyser::key5;
-  const analyser::PackedWord op = analyser::head5(c.data() + analyser::calc::kOperation.from - 1);
+  const analyser::PackedWord op = operationWord(c.data());
   LineState& l = s.lines;
   if (op == key5("EXSR ")) {
     markCalled(s.library, c.get(analyser::calc::kFactor2));

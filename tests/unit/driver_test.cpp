@@ -20,6 +20,7 @@
 #include "driver/options.h"
 #include "driver/outputfile.h"
 #include "driver/sourcefile.h"
+#include "driver/sourcereader.h"
 #include "driver/texttable.h"
 #include "tests/unit/driver_fixture.h"
 #include "tests/unit/scratch_dir.h"
@@ -133,6 +134,76 @@ TEST_F(DriverFiles, SourceReadLineByLineStopsAtABadLine) {
     EXPECT_EQ(records(f), c.lines) << c.name;
     EXPECT_EQ(f.problem().line, c.line) << c.name;
     EXPECT_EQ(f.problem().reason, c.reason) << c.name;
+  }
+}
+
+// Read on a thread of its own and taken a block at a time: the same lines
+// as the file gives them, and the same problem, found where it stands.
+TEST_F(DriverFiles, SourceReadAheadGivesTheFilesLinesAndItsProblem) {
+  struct Case {
+    const char* name;
+    std::string bytes;
+  };
+  std::string many;
+  for (int i = 0; i < 5000; ++i) many += "LINE " + std::to_string(i) + (i % 3 ? "\r\n" : "\n");
+  const Case cases[] = {
+      {"empty", ""},
+      {"one line, no line end", "A"},
+      {"both line ends and a Ctrl-Z", "A\r\nB\nC\r\n\x1a"},
+      {"lines across blocks", many},
+      {"a full block and one more", std::string(SourceReader::kBlockLines + 1, '\n')},
+      {"a NUL after blocks of lines", many + std::string("X\0\n", 3) + "after\n"},
+      {"a long line after them", many + std::string(300, 'X') + "\nB\n"},
+      {"256 characters and a CR last", many + std::string(256, 'Y') + "\r"},
+  };
+  for (const Case& c : cases) {
+    put("src", c.bytes);
+    SourceFile direct;
+    ASSERT_EQ(direct.open(path("src")), "") << c.name;
+    std::vector<std::string> want = records(direct);
+
+    SourceFile f;
+    ASSERT_EQ(f.open(path("src")), "") << c.name;
+    std::vector<std::string> got;
+    {
+      SourceReader reader(f);
+      recfile::Record r;
+      while (reader.next(r)) got.emplace_back(r.trimmed());
+      reader.finish();
+    }
+    EXPECT_EQ(got, want) << c.name;
+    EXPECT_EQ(f.problem().line, direct.problem().line) << c.name;
+    EXPECT_EQ(f.problem().reason, direct.problem().reason) << c.name;
+  }
+}
+
+// Stopped after a few lines (phase one ended early), the reader gives up at
+// once though it waits with full blocks; a check of the rest still finds a
+// bad line far on, at its own line number.
+TEST_F(DriverFiles, SourceReadAheadStopsWhereItIsAndTheCheckGoesOn) {
+  std::string bytes;
+  const int kLines = 60000;
+  for (int i = 1; i < kLines; ++i) bytes += "LINE " + std::to_string(i) + "\n";
+  bytes += std::string("BAD\0\n", 5);
+  put("src", bytes);
+  for (bool takeAny : {false, true}) {
+    SourceFile f;
+    ASSERT_EQ(f.open(path("src")), "");
+    {
+      SourceReader reader(f);
+      recfile::Record r;
+      if (takeAny) {
+        for (int i = 1; i <= 3; ++i) {
+          ASSERT_TRUE(reader.next(r));
+          EXPECT_EQ(r.trimmed(), "LINE " + std::to_string(i));
+        }
+      }
+      reader.finish();
+    }
+    EXPECT_EQ(f.problem().reason, "") << takeAny;  // not read that far yet
+    f.check();
+    EXPECT_EQ(f.problem().line, kLines) << takeAny;
+    EXPECT_EQ(f.problem().reason, "not a text file (it holds a NUL byte)") << takeAny;
   }
 }
 
