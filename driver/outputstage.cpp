@@ -4,9 +4,36 @@
 #include <memory>
 #include <utility>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "recfile/columns.h"
 
 namespace krv::driver {
+
+namespace {
+
+// The 80 columns of a line to be numbered, as phase two has just written
+// them: columns 1-8 in one store of their own (the line writer's last), the
+// rest in 16-byte stores. Each load here lies within one of those stores,
+// so that none waits for two of them to land: 1-8 and 9-16 are read as
+// halves, the rest 16 at a time.
+void copyLine(char* to, const char* from) {
+#if defined(__SSE2__)
+  _mm_storel_epi64(reinterpret_cast<__m128i*>(to),
+                   _mm_loadl_epi64(reinterpret_cast<const __m128i*>(from)));
+  _mm_storel_epi64(reinterpret_cast<__m128i*>(to + 8),
+                   _mm_loadl_epi64(reinterpret_cast<const __m128i*>(from + 8)));
+  for (std::size_t i = 16; i < 80; i += 16)
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(to + i),
+                     _mm_loadu_si128(reinterpret_cast<const __m128i*>(from + i)));
+#else
+  std::memcpy(to, from, 80);
+#endif
+}
+
+}  // namespace
 
 OutputStage::OutputStage(WholeFile& output, LabelCheck& labels, const Origin* const& current)
     : output_(output), labels_(labels), current_(current), thread_([this] { run(); }) {}
@@ -17,16 +44,20 @@ OutputStage::~OutputStage() {
   thread_.join();
 }
 
-void OutputStage::line(std::string_view text) {
-  text = trimBlanks(text);
+void OutputStage::line(std::string_view text, logic::LineKind kind) {
+  // A numbered line comes whole, its blanks dropped once it is numbered.
+  if (kind != logic::LineKind::kNumbered) text = trimBlanks(text);
   // A block is handed over before a line would take it past its size, so
   // that its memory, made once, never grows.
-  if (filling_.size + text.size() + 2 > kBlockBytes && !filling_.ends.empty()) handOver();
+  if ((filling_.size + text.size() > kBlockBytes || filling_.count == kBlockLines) &&
+      filling_.count > 0)
+    handOver();
+  if (!filling_.lines) filling_.lines = std::make_unique_for_overwrite<Block::Line[]>(kBlockLines);
   if (fresh_) {
     filling_.origins.push_back(*current_);
     fresh_ = false;
   }
-  std::size_t need = filling_.size + text.size() + 2;
+  std::size_t need = filling_.size + text.size();
   if (need > filling_.room) {
     // Made once for a block; larger only for a line longer than a block.
     std::size_t room = need > kBlockBytes ? need : kBlockBytes;
@@ -35,15 +66,18 @@ void OutputStage::line(std::string_view text) {
     filling_.bytes = std::move(bytes);
     filling_.room = room;
   }
-  // Phase two has just written the line in 16-byte stores: read in pieces
-  // of 16 it is read at once, where the library's copy reads wider pieces
-  // that straddle two of them and wait for both to land.
+  // Phase two has just written the line: read in the pieces it wrote it
+  // in, it is read at once, where the library's copy reads wider pieces
+  // that straddle two stores and wait for both to land.
   char* at = filling_.bytes.get() + filling_.size;
-  copyInPieces(at, text.data(), text.size());
-  std::memcpy(at + text.size(), "\r\n", 2);
+  if (text.size() == 80)
+    copyLine(at, text.data());
+  else
+    copyInPieces(at, text.data(), text.size());
   filling_.size = need;
-  filling_.ends.push_back(static_cast<std::uint32_t>(need - 2));
-  filling_.sources.push_back(static_cast<std::uint32_t>(filling_.origins.size() - 1));
+  filling_.lines[filling_.count++] = {static_cast<std::uint32_t>(need),
+                                      static_cast<std::uint16_t>(filling_.origins.size() - 1),
+                                      kind};
 }
 
 void OutputStage::handOver() {
@@ -52,7 +86,7 @@ void OutputStage::handOver() {
 }
 
 void OutputStage::finish() {
-  if (!filling_.ends.empty()) handOver();
+  if (filling_.count > 0) handOver();
   queue_.close();
   if (thread_.joinable()) thread_.join();
   if (fault_) std::rethrow_exception(std::exchange(fault_, nullptr));
@@ -61,13 +95,30 @@ void OutputStage::finish() {
 void OutputStage::run() {
   try {
     Block block;
+    int sequence = 0;  // numbered lines so far, shown modulo 10000, as phase two counts them
+    char numbered[80];
     while (queue_.take(block)) {
-      output_.lines(block.text());
       std::size_t start = 0;
-      for (std::size_t i = 0; i < block.ends.size(); ++i) {
-        labels_.line(block.text().substr(start, block.ends[i] - start),
-                     block.origins[block.sources[i]]);
-        start = block.ends[i] + 2;
+      for (std::size_t i = 0; i < block.count; ++i) {
+        const Block::Line& line = block.lines[i];
+        std::string_view text = block.text().substr(start, line.end - start);
+        start = line.end;
+        if (line.kind == logic::LineKind::kNumbered) {
+          sequence = (sequence + 1) % 10000;
+          const char* columns = text.data();
+          char padded[80];
+          if (text.size() < sizeof padded) {
+            // Shorter than the 80 columns a pass hands over: blank-padded.
+            std::memset(padded, ' ', sizeof padded);
+            std::memcpy(padded, text.data(), text.size());
+            columns = padded;
+          }
+          text = logic::numberedLine(columns, sequence, numbered);
+        } else if (line.kind == logic::LineKind::kCounted) {
+          sequence = (sequence + 1) % 10000;
+        }
+        output_.line(text);
+        labels_.line(text, block.origins[line.source]);
       }
     }
   } catch (...) {

@@ -1,7 +1,7 @@
 // The last stage of a file-mode translation: the lines phase two writes are
-// handed over in blocks to a thread of their own, which writes them to the
-// output file and runs the label check over them, so that phase two's
-// thread does nothing but the pass.
+// handed over in blocks to a thread of their own, which numbers them,
+// writes them to the output file and runs the label check over them, so
+// that phase two's thread does nothing but the pass.
 #pragma once
 
 #include <cstdint>
@@ -16,12 +16,14 @@
 #include "driver/labelcheck.h"
 #include "driver/origin.h"
 #include "driver/outputfile.h"
+#include "logic/linewriter.h"
 
 namespace krv::driver {
 
-class OutputStage {
+class OutputStage final : public logic::LineStage {
  public:
   static constexpr std::size_t kBlockBytes = 1 << 16;
+  static constexpr std::size_t kBlockLines = 4096;  // more than the numbered lines of a block
   // Room for what phase two writes while the writer is held up (a write
   // the system makes wait, a late wake-up), so phase two itself never is.
   static constexpr std::size_t kBlocksWaiting = 8;
@@ -35,29 +37,34 @@ class OutputStage {
   ~OutputStage();  // as finish(), a failure dropped
 
   // Phase two's side: a record read (`current` has changed), and each line
-  // it writes.
+  // it writes, numbered here as its kind says.
   void record() { fresh_ = true; }
-  void line(std::string_view text);
+  void line(std::string_view text, logic::LineKind kind) override;
   // The last lines handed over, and the thread's end waited for; a failure
   // it met is thrown here.
   void finish();
 
  private:
   struct Block {
-    // The lines, each ended by CR LF, in `size` bytes of a room of `room`
-    // made at first use. Phase two's lines are copied in 16 bytes at a
-    // time, as it wrote them (see line()).
+    struct Line {
+      std::uint32_t end;     // where the line ends in the text
+      std::uint16_t source;  // its index in origins
+      logic::LineKind kind;
+    };
+    // The lines as handed over, one after the other, in `size` bytes of a
+    // room of `room` made at first use, and `count` of them in `lines`,
+    // made at first use for kBlockLines. Phase two's lines are copied in
+    // the pieces it wrote them in (see line()).
     std::unique_ptr<char[]> bytes;
     std::size_t size = 0;
     std::size_t room = 0;
-    std::vector<std::uint32_t> ends;     // where each line ends in the text, before its CR LF
-    std::vector<std::uint32_t> sources;  // each line's index in origins
-    std::vector<Origin> origins;         // the records the lines came from
+    std::unique_ptr<Line[]> lines;
+    std::size_t count = 0;
+    std::vector<Origin> origins;  // the records the lines came from
     std::string_view text() const { return std::string_view(bytes.get(), size); }
     void clear() {
       size = 0;
-      ends.clear();
-      sources.clear();
+      count = 0;
       origins.clear();
     }
   };

@@ -211,7 +211,8 @@ FileResult translateFile(const FileJob& job) {
       [&](std::string_view record, bool) { members.write(record); });
   t.watchScan(scan);
 
-  logic::LogicPass logic(logicConsole, [&written](std::string_view line) { written.line(line); });
+  logic::LogicPass logic(logicConsole, {});
+  logic.lineStage = &written;
   t.watchLogic(
       logic, [&current] { return *current; }, false);
   {

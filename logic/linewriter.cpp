@@ -27,34 +27,18 @@ std::uint64_t frontWord(const Columns<80>& line) {
 }
 #endif
 
-// Counts a written line and hands on the last line written numbered:
-// columns 1-4 the sequence number, column 5 blank. The line is remembered
-// as it was before its number, so the numbered line is made beside it.
-// Its first 16 columns are put together in registers and every piece of it
-// is written in one 16-byte store: the trimming and the copy that follow
-// read it 16 columns at a time, and a piece made of several smaller stores
-// would hold each read up until they land.
+// Counts a written line and hands on the last line written numbered. The
+// line is remembered as it was before its number, so the numbered line is
+// made beside it; a LineStage is handed it as it is and numbers it itself.
 void outputNumbered(LogicPass& p) {
   const Columns<80>& line = p.writer.lastWritten;
   p.writer.sequence = (p.writer.sequence + 1) % 10000;
-#if defined(__SSE2__)
-  auto n = static_cast<std::uint64_t>(p.writer.sequence);
-  std::uint64_t number = ('0' + n / 1000) | ('0' + n / 100 % 10) << 8 | ('0' + n / 10 % 10) << 16 |
-                         ('0' + n % 10) << 24 | std::uint64_t{' '} << 32;
-  std::uint64_t front = (frontWord(line) & 0xFFFFFF0000000000ULL) | number;
-  std::uint64_t next;
-  std::memcpy(&next, line.data() + 8, sizeof next);
+  if (p.lineStage) {
+    p.lineStage->line(line.text(), LineKind::kNumbered);
+    return;
+  }
   char out[80];
-  _mm_storeu_si128(reinterpret_cast<__m128i*>(out),
-                   _mm_set_epi64x(static_cast<long long>(next), static_cast<long long>(front)));
-  std::memcpy(out + 16, line.data() + 16, sizeof out - 16);
-  p.output(trimBlanks(std::string_view(out, sizeof out)));
-#else
-  Columns<80> numbered = line;
-  putDigitField(numbered.data(), static_cast<unsigned long>(p.writer.sequence), 4);
-  numbered.put(5, ' ');
-  p.output(numbered.trimmed());
-#endif
+  p.output(numberedLine(line.data(), p.writer.sequence, out));
 }
 
 // The TAG of the subroutine's end label, written before the restore of its
@@ -73,6 +57,31 @@ void writeRestoreTag(LogicPass& p) {
 
 }  // namespace
 
+// Its first 16 columns are put together in registers and every piece of it
+// is written in one 16-byte store: the trimming and the copy that follow
+// read it 16 columns at a time, and a piece made of several smaller stores
+// would hold each read up until they land.
+std::string_view numberedLine(const char* line, int sequence, char* out) {
+#if defined(__SSE2__)
+  auto n = static_cast<std::uint64_t>(sequence);
+  std::uint64_t number = ('0' + n / 1000) | ('0' + n / 100 % 10) << 8 | ('0' + n / 10 % 10) << 16 |
+                         ('0' + n % 10) << 24 | std::uint64_t{' '} << 32;
+  std::uint64_t front;
+  std::memcpy(&front, line, sizeof front);
+  front = (front & 0xFFFFFF0000000000ULL) | number;
+  std::uint64_t next;
+  std::memcpy(&next, line + 8, sizeof next);
+  _mm_storeu_si128(reinterpret_cast<__m128i*>(out),
+                   _mm_set_epi64x(static_cast<long long>(next), static_cast<long long>(front)));
+  std::memcpy(out + 16, line + 16, 80 - 16);
+#else
+  std::memcpy(out, line, 80);
+  putDigitField(out, static_cast<unsigned long>(sequence), 4);
+  out[4] = ' ';
+#endif
+  return trimBlanks(std::string_view(out, 80));
+}
+
 void writeCopied(LogicPass& p, const Columns<80>& r) {
   p.writer.lastWritten = r;
   outputNumbered(p);
@@ -82,7 +91,10 @@ void writeTableRecord(LogicPass& p) {
   // The table section: the record exactly as read, still counted.
   p.writer.sequence = (p.writer.sequence + 1) % 10000;
   p.writer.lastWritten = p.record;
-  p.output(p.fullRecord.trimmed());
+  if (p.lineStage)
+    p.lineStage->line(p.fullRecord.trimmed(), LineKind::kCounted);
+  else
+    p.output(p.fullRecord.trimmed());
 }
 
 void noteControlLevel(LogicPass& p, const analyser::CalcLine& line) {
@@ -122,8 +134,12 @@ void writeGenerated(LogicPass& p, const analyser::CalcLine& line) {
 }
 
 void writeErrorLine(LogicPass& p, std::string_view recordNumber, int errorNumber) {
-  p.output(
-      analyser::errorLine('C', 2, errorNumber, recordNumber, p.writer.ctlLevel.text()).trimmed());
+  analyser::ErrorLine line =
+      analyser::errorLine('C', 2, errorNumber, recordNumber, p.writer.ctlLevel.text());
+  if (p.lineStage)
+    p.lineStage->line(line.trimmed(), LineKind::kPlain);
+  else
+    p.output(line.trimmed());
 }
 
 }  // namespace krv::logic

@@ -134,10 +134,15 @@ struct DriverState {
 // Where the pass writes: one OUTPUT.DAT record per call.
 using OutputSink = std::function<void(std::string_view)>;
 
+class LineStage;
+
 struct LogicPass {
   recfile::ScreenFile& screen;  // SCREEN.DAT, the console
   OutputSink output;            // OUTPUT.DAT
-  analyser::ErrorSlot errors;   // the first error of the current record
+  // When set, the lines go here instead of to `output`, before their
+  // numbers (see LineStage).
+  LineStage* lineStage = nullptr;
+  analyser::ErrorSlot errors;  // the first error of the current record
   analyser::LineQueue queue{errors, [this](analyser::CalcLine& l) { emitLine(*this, l); }};
   analyser::Analysis stmt;      // what the analysis found in the current record
   analyser::BuildResult build;  // the line the builder made, its attributes and condition

@@ -9,6 +9,7 @@
 #include <sstream>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "driver/blockqueue.h"
@@ -130,7 +131,7 @@ TEST(DriverPipeline, TheOutputStageWritesAndChecksEachLineAtItsOrigin) {
   {
     OutputStage stage(out, labels, at);
     auto put = [&](const std::string& line) {
-      stage.line(line);
+      stage.line(line, logic::LineKind::kPlain);
       expected += std::string(trimBlanks(line)) + "\r\n";
     };
     // Records of 40 lines each: a block holds a few dozen of them, so
@@ -165,6 +166,62 @@ TEST(DriverPipeline, TheOutputStageWritesAndChecksEachLineAtItsOrigin) {
                                    ": error 301: GOTO to a label that no TAG or ENDSR defines: "
                                    "LOST" +
                                    where + "\n");
+}
+
+// What the writer's thread writes of lines handed over with their kinds.
+std::string writtenByStage(const std::vector<std::pair<std::string, logic::LineKind>>& lines) {
+  std::string path = (std::filesystem::temp_directory_path() /
+                      ("krv-numbers-" + std::to_string(::getpid()) + ".out"))
+                         .string();
+  WholeFile out;
+  EXPECT_EQ(out.open(path), "");
+  LabelCheck labels;
+  Origin current{1, "", 0};
+  const Origin* at = &current;
+  {
+    OutputStage stage(out, labels, at);
+    stage.record();
+    for (const auto& [text, kind] : lines) stage.line(text, kind);
+    stage.finish();
+  }
+  EXPECT_EQ(out.commit(), "");
+  std::ifstream in(path, std::ios::binary);
+  std::stringstream bytes;
+  bytes << in.rdbuf();
+  std::filesystem::remove(path);
+  return bytes.str();
+}
+
+// The writer numbers the lines phase two hands it before their numbers,
+// counting the table records among them but not the error lines, and drops
+// each line's trailing blanks once it is numbered.
+TEST(DriverPipeline, TheOutputStageNumbersTheLinesAsPhaseTwoCountsThem) {
+  using logic::LineKind;
+  auto columns = [](const std::string& text) { return std::string(Columns<80>(text).text()); };
+  std::string full(80, 'x');
+  std::string written = writtenByStage({
+      {columns("XXXXXC* first line"), LineKind::kNumbered},
+      {"K R VC                     MOVE 'ERR# 210'#0001", LineKind::kPlain},
+      {columns("    +C* second"), LineKind::kNumbered},
+      {"00000000 TABLE 1   ", LineKind::kCounted},
+      {columns(""), LineKind::kNumbered},
+      {full, LineKind::kNumbered},
+      {"0001 C* a short line", LineKind::kNumbered},
+  });
+  EXPECT_EQ(written, std::string("0001 C* first line\r\n"
+                                 "K R VC                     MOVE 'ERR# 210'#0001\r\n"
+                                 "0002 C* second\r\n"
+                                 "00000000 TABLE 1\r\n"
+                                 "0004\r\n") +
+                         "0005 " + full.substr(5) + "\r\n0006 C* a short line\r\n\x1a");
+
+  // After 9999 the numbers start again at 0000.
+  std::vector<std::pair<std::string, logic::LineKind>> many(
+      10001, {columns("     C* line"), LineKind::kNumbered});
+  written = writtenByStage(many);
+  std::string tail = "9999 C* line\r\n0000 C* line\r\n0001 C* line\r\n\x1a";
+  ASSERT_GE(written.size(), tail.size());
+  EXPECT_EQ(written.substr(written.size() - tail.size()), tail);
 }
 
 }  // namespace
