@@ -87,6 +87,7 @@ struct BlockState {
 
   std::array<BlockEntry, kLevels + 1> blockStack;  // entries 1..10; level 1 is the program
   int level = 1;                                   // current block level; 1 at rest
+  long opened = 0;                                 // blocks opened so far
   std::array<Label, kLabelSlots + 1> labelTable;   // slots 1..40; slot 1 the subroutine end
   int nextLabelSlot = 2;                           // next free labelTable slot
   int labelCounter = 0;                            // last label number made, 000-999
@@ -115,6 +116,23 @@ struct ConditionState {
   CondMode mode = CondMode::kQueue;  // the mode of the next translation
   Columns<80> firstOperation;        // FIRST's SETON/BITON/BITOF, until the last record
   Columns<80> firstMark;             // the same, due in the branch; blank: none
+
+  // As made anew, for each statement. The texts are nearly always blank
+  // already: they are compared, and written only when they are not.
+  void reset() {
+    compound = false;
+    indicator = false;
+    mode = CondMode::kQueue;
+    clearMark();
+    if (firstOperation != kBlank) firstOperation = kBlank;
+  }
+  // No FIRST mark due, for each record.
+  void clearMark() {
+    if (firstMark != kBlank) firstMark = kBlank;
+  }
+
+ private:
+  static inline const Columns<80> kBlank;
 };
 
 // The record being processed and the driver's state across records.
