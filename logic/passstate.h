@@ -6,6 +6,7 @@
 
 #include <array>
 #include <cstdint>
+#include <cstring>
 #include <functional>
 #include <string>
 #include <string_view>
@@ -118,21 +119,30 @@ struct ConditionState {
   Columns<80> firstMark;             // the same, due in the branch; blank: none
 
   // As made anew, for each statement. The texts are nearly always blank
-  // already: they are compared, and written only when they are not.
+  // already: they are read, and written only when they are not.
   void reset() {
     compound = false;
     indicator = false;
     mode = CondMode::kQueue;
     clearMark();
-    if (firstOperation != kBlank) firstOperation = kBlank;
+    if (!allSpaces(firstOperation)) firstOperation.clear();
   }
   // No FIRST mark due, for each record.
   void clearMark() {
-    if (firstMark != kBlank) firstMark = kBlank;
+    if (!allSpaces(firstMark)) firstMark.clear();
   }
 
  private:
-  static inline const Columns<80> kBlank;
+  // Every column a space, compared a word at a time in place.
+  static bool allSpaces(const Columns<80>& text) {
+    std::uint64_t differ = 0;
+    for (int at = 0; at < Columns<80>::kSize; at += 8) {
+      std::uint64_t word;
+      std::memcpy(&word, text.data() + at, sizeof word);
+      differ |= word ^ 0x2020202020202020ULL;
+    }
+    return differ == 0;
+  }
 };
 
 // The record being processed and the driver's state across records.
