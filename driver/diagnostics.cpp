@@ -8,52 +8,17 @@
 #include <cerrno>
 #include <charconv>
 #include <condition_variable>
+#include <cstring>
+#include <iterator>
 #include <mutex>
 #include <stdexcept>
 #include <thread>
 #include <utility>
 
+#include "driver/diagnosticsreader.h"
 #include "driver/errortext.h"
 
 namespace krv::driver {
-
-// Reads the items from `from` to `to` in order, a block at a time, from the
-// file and then from memory.
-class Diagnostics::Reader {
- public:
-  Reader(const Diagnostics& d, std::size_t from, std::size_t to) : d_(d), next_(from), to_(to) {}
-  bool done() const { return next_ >= to_; }
-  // The next item; only when !done().
-  const Item& peek() {
-    if (next_ >= d_.spilled_) return d_.items_[next_ - d_.spilled_];
-    if (next_ < blockStart_ || next_ >= blockStart_ + block_.size()) load();
-    return block_[next_ - blockStart_];
-  }
-  void skip() { ++next_; }
-  std::size_t index() const { return next_; }
-
- private:
-  void load() {
-    std::size_t n = std::min(kBlock, std::min(to_, d_.spilled_) - next_);
-    block_.resize(n);
-    blockStart_ = next_;
-    std::size_t bytes = n * sizeof(Item), done = 0;
-    auto* out = reinterpret_cast<char*>(block_.data());
-    while (done < bytes) {
-      ssize_t got = ::pread(::fileno(d_.file_.get()), out + done, bytes - done,
-                            static_cast<off_t>(next_ * sizeof(Item) + done));
-      if (got < 0 && errno == EINTR) continue;
-      if (got <= 0) throw std::runtime_error("the errors' temporary file cannot be read");
-      done += static_cast<std::size_t>(got);
-    }
-  }
-  static constexpr std::size_t kBlock = 1024;
-
-  const Diagnostics& d_;
-  std::size_t next_, to_;
-  std::vector<Item> block_;
-  std::size_t blockStart_ = 0;
-};
 
 void Diagnostics::push(const Item& item) {
   // An error and the notes after it move together. The groups come in runs
@@ -61,12 +26,29 @@ void Diagnostics::push(const Item& item) {
   // check's); a new run starts where a group's line is before the last one's.
   std::size_t index = ownSize();
   if (item.number != 0 || index == 0) {
-    if (runs_.empty() || item.at.line < lastLine_) runs_.push_back(index);
+    bool newRun = runs_.empty() || item.at.line < lastLine_;
+    if (newRun) runs_.push_back(index);
+    if (newRun || index - samples_.back().index >= kSampleEvery) sample(index, item.at.line);
     lastLine_ = item.at.line;
   }
   items_.push_back(item);
-  if (item.number != 0) ++errors;
+  if (item.number == kNumberedLater) {
+    if (item.text >= later_.size()) later_.resize(item.text + 1);
+    ++later_[item.text];
+  } else if (item.number != 0) {
+    ++errors;
+  }
   if (items_.size() >= kInMemory && !memoryOnly_) spill();
+}
+
+void Diagnostics::sample(std::size_t index, long line) {
+  samples_.push_back({index, line});
+}
+
+void Diagnostics::numberByText(std::vector<int> numbers) {
+  numbers_ = std::move(numbers);
+  for (std::uint32_t t = 0; t < later_.size(); ++t)
+    if (t < numbers_.size() && numbers_[t] != 0) errors += static_cast<int>(later_[t]);
 }
 
 void Diagnostics::add(const LineMap::Place& at, int number, std::string_view text) {
@@ -189,9 +171,13 @@ void Diagnostics::sortOwn() {
   std::stable_sort(starts.begin(), starts.end(),
                    [&](std::size_t a, std::size_t b) { return all[a].at.line < all[b].at.line; });
   items_.clear();
-  for (std::size_t start : starts)
+  samples_.clear();
+  for (std::size_t start : starts) {
+    if (samples_.empty() || items_.size() - samples_.back().index >= kSampleEvery)
+      sample(items_.size(), all[start].at.line);
     for (std::size_t i = start; i < all.size() && (i == start || all[i].number == 0); ++i)
       items_.push_back(all[i]);
+  }
   file_.reset();
   spilled_ = 0;
   memoryOnly_ = true;
@@ -222,8 +208,17 @@ void Diagnostics::visitItems(const Visit& visit) const {
   readers.reserve(all.size());
   for (const Run& run : all) readers.emplace_back(*run.part, run.from, run.to);
   if (!sorted_) {
-    for (std::size_t k = 0; k < readers.size(); ++k)
-      for (Reader& r = readers[k]; !r.done(); r.skip()) visit(*all[k].part, r.peek());
+    for (std::size_t k = 0; k < readers.size(); ++k) {
+      bool dropping = false;  // an error left out, and its notes
+      for (Reader& r = readers[k]; !r.done(); r.skip()) {
+        Item item = r.peek();
+        if (item.number != 0) {
+          item.number = all[k].part->numberOf(item);
+          dropping = item.number == 0;
+        }
+        if (!dropping) visit(*all[k].part, item);
+      }
+    }
     return;
   }
   // Each run in line order; the group with the first line goes next, from
@@ -237,8 +232,11 @@ void Diagnostics::visitItems(const Visit& visit) const {
     if (next == readers.size()) return;
     Reader& r = readers[next];
     const Diagnostics& part = *all[next].part;
-    visit(part, r.peek());
-    for (r.skip(); !r.done() && r.peek().number == 0; r.skip()) visit(part, r.peek());
+    Item head = r.peek();
+    head.number = part.numberOf(head);
+    if (head.number != 0) visit(part, head);
+    for (r.skip(); !r.done() && r.peek().number == 0; r.skip())
+      if (head.number != 0) visit(part, r.peek());
   }
 }
 
@@ -263,116 +261,6 @@ void Diagnostics::format(std::string_view file, std::string& out,
     out += '\n';
     if (out.size() >= kBlock && flush) flush(out);
   });
-}
-
-// A report of many lines: this thread merges the items in report order
-// into chunks and writes the chunks out in that order; the other threads
-// turn chunks into text meanwhile. A few chunks are in hand at a time, so
-// memory does not grow with the report.
-void Diagnostics::format(std::string_view file, const std::function<void(std::string_view)>& write,
-                         unsigned threads) const {
-  constexpr std::size_t kChunkItems = 4096;
-  if (threads == 0 || size() <= kChunkItems) {
-    std::string out;
-    format(file, out, [&write](std::string& block) {
-      write(block);
-      block.clear();
-    });
-    write(out);
-    return;
-  }
-  enum class State { kFree, kFilled, kFormatting, kFormatted };
-  struct Chunk {
-    std::vector<std::pair<const Diagnostics*, Item>> items;
-    std::string text;
-    State state = State::kFree;
-    std::size_t number = 0;  // its place in the report, counted in chunks
-  };
-  std::vector<Chunk> ring(threads + 2);
-  std::mutex m;
-  std::condition_variable changed;
-  bool ended = false;
-  auto formatChunks = [&] {
-    std::unique_lock<std::mutex> hold(m);
-    for (;;) {
-      Chunk* next = nullptr;
-      // The chunk written soonest first.
-      changed.wait(hold, [&] {
-        next = nullptr;
-        for (Chunk& c : ring)
-          if (c.state == State::kFilled && (!next || c.number < next->number)) next = &c;
-        return next || ended;
-      });
-      if (!next) return;
-      next->state = State::kFormatting;
-      hold.unlock();
-      next->text.clear();
-      for (const auto& [part, item] : next->items) {
-        part->appendLine(next->text, file, item);
-        next->text += '\n';
-      }
-      hold.lock();
-      next->state = State::kFormatted;
-      changed.notify_all();
-    }
-  };
-  std::vector<std::thread> pool;
-  for (unsigned t = 0; t < threads; ++t) pool.emplace_back(formatChunks);
-  auto stop = [&] {
-    {
-      std::lock_guard<std::mutex> hold(m);
-      ended = true;
-    }
-    changed.notify_all();
-    for (std::thread& t : pool) t.join();
-  };
-
-  std::size_t handed = 0, written = 0;  // chunks so far
-  auto writeOldest = [&] {
-    Chunk& c = ring[written % ring.size()];
-    {
-      std::unique_lock<std::mutex> hold(m);
-      changed.wait(hold, [&c] { return c.state == State::kFormatted; });
-    }
-    write(c.text);
-    {
-      // The formatters look at every chunk's state; only this thread
-      // touches a free chunk's items and text.
-      std::lock_guard<std::mutex> hold(m);
-      c.state = State::kFree;
-    }
-    ++written;
-  };
-  auto handOver = [&](Chunk& c) {
-    {
-      std::lock_guard<std::mutex> hold(m);
-      c.state = State::kFilled;
-      c.number = handed;
-    }
-    changed.notify_all();
-    ++handed;
-  };
-  try {
-    Chunk* filling = nullptr;
-    visitItems([&](const Diagnostics& part, const Item& item) {
-      if (!filling) {
-        if (handed - written == ring.size()) writeOldest();
-        filling = &ring[handed % ring.size()];
-        filling->items.clear();
-      }
-      filling->items.emplace_back(&part, item);
-      if (filling->items.size() == kChunkItems) {
-        handOver(*filling);
-        filling = nullptr;
-      }
-    });
-    if (filling) handOver(*filling);
-    while (written < handed) writeOldest();
-  } catch (...) {
-    stop();
-    throw;
-  }
-  stop();
 }
 
 std::string lineSuffix(long line) {
@@ -402,6 +290,45 @@ void appendPlace(std::string& out, std::string_view file, long line) {
 
 void appendDiagnostic(std::string& out, std::string_view file, long line, std::string_view member,
                       int memberLine, int number, std::string_view text, std::string_view detail) {
+  if (member.empty()) {
+    // The common line, put together with one growth of `out`: a report
+    // has hundreds of thousands of them.
+    char digits[24], numberDigits[24];
+    std::size_t lineSize =
+        line > 0
+            ? static_cast<std::size_t>(std::to_chars(digits, std::end(digits), line).ptr - digits)
+            : 0;
+    std::size_t numberSize = static_cast<std::size_t>(
+        std::to_chars(numberDigits, std::end(numberDigits), number).ptr - numberDigits);
+    std::string_view kind = number == 0 ? ": note: " : ": error ";
+    bool withDetail = number != 0 && !detail.empty();
+    std::size_t size = file.size() + (line > 0 ? 1 + lineSize : 0) + kind.size() +
+                       (number != 0 ? numberSize + 2 : 0) + text.size() +
+                       (withDetail ? 2 + detail.size() : 0);
+    std::size_t at = out.size();
+    out.resize(at + size);
+    char* p = out.data() + at;
+    auto put = [&p](const char* bytes, std::size_t n) {
+      std::memcpy(p, bytes, n);
+      p += n;
+    };
+    put(file.data(), file.size());
+    if (line > 0) {
+      *p++ = ':';
+      put(digits, lineSize);
+    }
+    put(kind.data(), kind.size());
+    if (number != 0) {
+      put(numberDigits, numberSize);
+      put(": ", 2);
+    }
+    put(text.data(), text.size());
+    if (withDetail) {
+      put(": ", 2);
+      put(detail.data(), detail.size());
+    }
+    return;
+  }
   appendPlace(out, file, line);
   if (number == 0) {
     out += ": note: ";
@@ -456,7 +383,7 @@ void writeAll(std::FILE* out, const std::string& file, const Diagnostics& diags)
   if (diags.size() >= kManyLines && ::fstat(::fileno(out), &st) == 0 && S_ISFIFO(st.st_mode) &&
       ::fcntl(::fileno(out), F_GETPIPE_SZ) < kPipeBytes)
     ::fcntl(::fileno(out), F_SETPIPE_SZ, kPipeBytes);
-  constexpr unsigned kMostThreads = 3;
+  constexpr unsigned kMostThreads = 8;
   unsigned threads = std::min(kMostThreads, std::max(1u, std::thread::hardware_concurrency()) - 1);
   diags.format(
       file, [out](std::string_view block) { std::fwrite(block.data(), 1, block.size(), out); },

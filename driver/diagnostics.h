@@ -10,7 +10,9 @@
 // A program may have hundreds of thousands of errors, so each is kept in a
 // few bytes (its place, its number and its text, each text kept once), and
 // past a few thousand they wait in a temporary file. Putting them in line
-// order merges the runs in which they were found, read back from there.
+// order merges the runs in which they were found, read back from there; a
+// long report is cut into stretches of lines, each merged and made on a
+// thread of its own.
 #pragma once
 
 #include <cstdint>
@@ -48,15 +50,25 @@ class Diagnostics {
   void errorWith(const Origin& at, int number, std::uint32_t kept);
   void noteWith(const Origin& at, std::uint32_t kept);
 
+  // An error whose number is known only once all of it is found: kept with
+  // this number, given its own when the report is made by numberByText.
+  static constexpr int kNumberedLater = -1;
+  // Every error kept with kNumberedLater gets the number its text has here
+  // (by the kept text's number; past the end: 0), or is left out with its
+  // notes where that is 0; `errors` counts those left in from now on.
+  void numberByText(std::vector<int> numbers);
+
   Diagnostics() = default;
   Diagnostics(Diagnostics&&) = default;
   Diagnostics& operator=(Diagnostics&&) = default;
 
   static constexpr std::size_t kInMemory = 4096;  // errors and notes kept before the file
 
+  // The errors and notes kept, those numbered later included.
   std::size_t size() const;
 
-  // The errors and notes of `other` (which has adopted nothing) after
+  // The errors and notes of `other` (which has adopted nothing and numbers
+  // nothing later) after
   // these; an error for which `drop` (given its index in `other`) is true
   // is left out with its notes.
   void append(const Diagnostics& other, const std::function<bool(std::size_t)>& drop = {});
@@ -77,9 +89,11 @@ class Diagnostics {
   void format(std::string_view file, std::string& out,
               const std::function<void(std::string&)>& flush) const;
   // The same lines handed to `write` a block at a time, in the same order,
-  // formatted on up to `threads` threads beside this one.
+  // merged and formatted on up to `threads` threads beside this one.
   void format(std::string_view file, const std::function<void(std::string_view)>& write,
               unsigned threads) const;
+
+  static constexpr std::size_t kSampleEvery = 512;  // items between two samples of a run
 
  private:
   struct Item {
@@ -95,6 +109,14 @@ class Diagnostics {
     const Diagnostics* part;
     std::size_t from, to;
   };
+  // Where a group (an error and its notes) starts: every run's first one and
+  // then one every kSampleEvery items or so, for cutting a report into
+  // stretches without reading it all.
+  struct Sample {
+    std::size_t index;
+    long line;
+  };
+  class Merge;
 
   std::uint32_t intern(std::string_view text) { return texts_.keep(text); }
   void push(const Item& item);
@@ -102,6 +124,13 @@ class Diagnostics {
   void spill();
   Diagnostic shown(const Item& item) const;
   void appendLine(std::string& out, std::string_view file, const Item& item) const;
+  // The number an error is reported with: its own, or the one given by
+  // numberByText; 0 for an error left out.
+  int numberOf(const Item& item) const {
+    if (item.number != kNumberedLater) return item.number;
+    return item.text < numbers_.size() ? numbers_[item.text] : 0;
+  }
+  void sample(std::size_t index, long line);
   std::size_t ownSize() const { return spilled_ + items_.size(); }
   void sortOwn();
   std::vector<Run> runs() const;
@@ -111,13 +140,16 @@ class Diagnostics {
 
   std::vector<Item> items_;  // the newest, not yet in the file
   std::unique_ptr<std::FILE, CloseFile> file_;
-  std::size_t spilled_ = 0;         // items in the file, before those in items_
-  bool memoryOnly_ = false;         // the file could not be written: all stay in items_
-  std::vector<std::size_t> runs_;   // where each run in line order starts
-  long lastLine_ = 0;               // the line of the last group pushed
-  bool sorted_ = false;             // sortByLine has been called
-  std::vector<Diagnostics> parts_;  // adopted, in order, after the items here
-  LineMap places_;                  // the member names of the places
+  std::size_t spilled_ = 0;           // items in the file, before those in items_
+  bool memoryOnly_ = false;           // the file could not be written: all stay in items_
+  std::vector<std::size_t> runs_;     // where each run in line order starts
+  std::vector<Sample> samples_;       // in the order of the items
+  std::vector<std::uint32_t> later_;  // errors numbered later, by their text
+  std::vector<int> numbers_;          // their numbers, by their text
+  long lastLine_ = 0;                 // the line of the last group pushed
+  bool sorted_ = false;               // sortByLine has been called
+  std::vector<Diagnostics> parts_;    // adopted, in order, after the items here
+  LineMap places_;                    // the member names of the places
   TextTable texts_;
 };
 

@@ -123,10 +123,23 @@ std::string_view find(const Entry* first, const Entry* last, int number) {
 }  // namespace
 
 std::string_view errorText(int number) {
-  int phase = number / 100, own = number % 100;
-  if ((phase == 1 || phase == 2) && own >= 1 && own <= 9)
-    return kAnalyserTexts[static_cast<std::size_t>(own - 1)];
-  return find(std::begin(kTexts), std::end(kTexts), number);
+  // Looked up once for each error of a report: a table by number, made on
+  // the first call.
+  struct ByNumber {
+    std::string_view texts[1000];
+    ByNumber() {
+      for (int n = 100; n < 1000; ++n) {
+        int phase = n / 100, own = n % 100;
+        if ((phase == 1 || phase == 2) && own >= 1 && own <= 9)
+          texts[n] = kAnalyserTexts[static_cast<std::size_t>(own - 1)];
+        else
+          texts[n] = find(std::begin(kTexts), std::end(kTexts), n);
+      }
+    }
+  };
+  static const ByNumber table;
+  if (number < 0 || number >= 1000) return {};
+  return table.texts[number];
 }
 
 std::string haltReason(int haltNumber, int systemError) {

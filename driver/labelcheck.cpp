@@ -16,15 +16,11 @@ std::string_view cols(std::string_view line, std::size_t from, std::size_t to) {
   return trimBlanks(line.substr(from - 1, to - from + 1));
 }
 
-bool samePlace(const LineMap::Place& a, const LineMap::Place& b) {
+bool samePlace(const Origin& a, const Origin& b) {
   return a.line == b.line && a.memberLine == b.memberLine && a.member == b.member;
 }
 
 }  // namespace
-
-LabelCheck::~LabelCheck() {
-  if (spilled_) std::fclose(spilled_);
-}
 
 LabelCheck::Key LabelCheck::Key::of(std::string_view name) {
   char bytes[16] = {};
@@ -99,16 +95,18 @@ void LabelCheck::check(std::string_view text, const At& at) {
   if (text.size() < 28 || text[5] != 'C' || text[6] == '*') return;
   std::string_view op = cols(text, 28, 32);
   if (op == "GOTO") {
-    LineMap::Place here = places_.place(at());
+    const Origin& here = at();
     std::uint32_t label = labelOf(cols(text, 33, 42));
     // A program that ends with a block open has its last line written once
     // more after the error line: the same GOTO of the same line is one
     // GOTO of the user's, reported once.
-    if (haveGoto_ && label == lastGoto_.label && samePlace(lastGoto_.at, here)) return;
-    lastGoto_ = {label, here};
+    if (haveGoto_ && label == lastLabel_ && samePlace(lastGoto_, here)) return;
+    lastLabel_ = label;
+    lastGoto_ = here;
     haveGoto_ = true;
-    gotos_.push_back(lastGoto_);
-    if (gotos_.size() >= kGotosInMemory) spill();
+    Label& l = labels_[label];
+    if (l.gotoKept == kNotKept) l.gotoKept = gotos_.keep(l.key.name());
+    gotos_.errorWith(here, Diagnostics::kNumberedLater, l.gotoKept);
   } else if (op == "TAG" || op == "ENDSR") {
     std::string_view name = cols(text, 18, 27);
     if (name.empty()) return;
@@ -131,54 +129,26 @@ void LabelCheck::defineAgain(Label& l, const Origin& at) {
   definedTwice_.noteWith(places_.origin(l.first), l.noteKept);
 }
 
-// The GOTOs kept so far go to the end of the temporary file. Should it
-// fail (no room for it), they stay in memory: the check is still made.
-void LabelCheck::spill() {
-  if (spillFailed_) return;
-  if (!spilled_) spilled_ = std::tmpfile();
-  if (!spilled_ ||
-      std::fwrite(gotos_.data(), sizeof(Use), gotos_.size(), spilled_) != gotos_.size() ||
-      std::fflush(spilled_) != 0) {
-    spillFailed_ = true;
-    return;
-  }
-  spilledCount_ += gotos_.size();
-  gotos_.clear();
-}
-
-// `kept`: each label's name as `diags` keeps it, once needed.
-void LabelCheck::reportGoto(const Use& g, Diagnostics& diags,
-                            std::vector<std::uint32_t>& kept) const {
-  const Label& l = labels_[g.label];
-  int number = 0;
-  if (l.key == Key::of({}))
-    number = labelcheck::kNoLabel;
-  else if (l.definitions == 0)
-    number = labelcheck::kUndefined;
-  else if (l.definitions > 1)
-    number = labelcheck::kAmbiguous;
-  if (number == 0) return;
-  if (kept[g.label] == kNotKept) kept[g.label] = diags.keep(l.key.name());
-  diags.errorWith(places_.origin(g.at), number, kept[g.label]);
+// The error of a GOTO to `l`, or 0 for none.
+int LabelCheck::gotoError(const Label& l) const {
+  if (l.key == Key::of({})) return labelcheck::kNoLabel;
+  if (l.definitions == 0) return labelcheck::kUndefined;
+  if (l.definitions > 1) return labelcheck::kAmbiguous;
+  return 0;
 }
 
 void LabelCheck::report(Diagnostics& diags) {
   diags.adopt(std::move(definedTwice_));
   definedTwice_ = {};
-  Diagnostics gotos;
-  std::vector<std::uint32_t> kept(labels_.size(), kNotKept);
-  // The GOTOs in the file come before those still in memory.
-  if (spilled_) {
-    std::rewind(spilled_);
-    std::vector<Use> block(kGotosInMemory);
-    for (std::size_t left = spilledCount_, n; left > 0; left -= n) {
-      n = std::fread(block.data(), sizeof(Use), std::min(left, block.size()), spilled_);
-      if (n == 0) break;
-      for (std::size_t i = 0; i < n; ++i) reportGoto(block[i], gotos, kept);
-    }
+  std::vector<int> numbers;
+  for (const Label& l : labels_) {
+    if (l.gotoKept == kNotKept) continue;
+    if (l.gotoKept >= numbers.size()) numbers.resize(l.gotoKept + 1);
+    numbers[l.gotoKept] = gotoError(l);
   }
-  for (const Use& g : gotos_) reportGoto(g, gotos, kept);
-  diags.adopt(std::move(gotos));
+  gotos_.numberByText(std::move(numbers));
+  diags.adopt(std::move(gotos_));
+  gotos_ = {};
 }
 
 }  // namespace krv::driver

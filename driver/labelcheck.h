@@ -6,13 +6,13 @@
 //
 // What it keeps in memory does not grow with the program: each label name
 // once, with where it was first defined. A second definition is an error
-// at once; whether a GOTO is right is known only at the end, so the GOTOs
-// wait in a temporary file once there are more than a few thousand, as
-// errors do.
+// at once; whether a GOTO is right is known only at the end, so each GOTO
+// is kept as an error numbered then by its label (past a few thousand in a
+// temporary file, as errors are), and the report leaves out those that
+// turn out right.
 #pragma once
 
 #include <cstdint>
-#include <cstdio>
 #include <functional>
 #include <string>
 #include <string_view>
@@ -26,12 +26,11 @@ namespace krv::driver {
 
 class LabelCheck {
  public:
-  static constexpr std::size_t kGotosInMemory = 4096;
+  static constexpr std::size_t kGotosInMemory = Diagnostics::kInMemory;
 
   LabelCheck() = default;
   LabelCheck(const LabelCheck&) = delete;
   LabelCheck& operator=(const LabelCheck&) = delete;
-  ~LabelCheck();
 
   // Each line of the translated program, in order, with where it came
   // from. From the compile-time data on (the first line beginning "**")
@@ -60,31 +59,25 @@ class LabelCheck {
     LineMap::Place first;  // its first definition
     // Its name and its note as definedTwice_ keeps them, once needed.
     std::uint32_t nameKept = kNotKept, noteKept = kNotKept;
+    std::uint32_t gotoKept = kNotKept;  // its name as gotos_ keeps it
   };
   static constexpr std::uint32_t kNotKept = ~std::uint32_t{0};
-  struct Use {
-    std::uint32_t label;  // index in labels_
-    LineMap::Place at;
-  };
   template <typename At>
   void check(std::string_view text, const At& at);
   std::uint32_t labelOf(std::string_view name);
   void defineAgain(Label& l, const Origin& at);
-  void spill();
-  void reportGoto(const Use& g, Diagnostics& diags, std::vector<std::uint32_t>& kept) const;
+  int gotoError(const Label& l) const;
 
   std::vector<Label> labels_;
   // Open addressing over labels_: each slot 0 (free) or a label's index + 1;
   // never more than half full.
   std::vector<std::uint32_t> slots_;
-  LineMap places_;            // member names of the places kept
-  Diagnostics definedTwice_;  // second and later definitions, as errors
-  std::vector<Use> gotos_;    // GOTOs not yet in the file
-  Use lastGoto_{};            // the GOTO seen last, and whether there is one
-  bool haveGoto_ = false;
-  std::FILE* spilled_ = nullptr;  // earlier GOTOs, in order
-  std::size_t spilledCount_ = 0;  // how many of them
-  bool spillFailed_ = false;      // no more go to the file
+  LineMap places_;               // member names of the places kept
+  Diagnostics definedTwice_;     // second and later definitions, as errors
+  Diagnostics gotos_;            // every GOTO, as an error numbered by its label at the end
+  std::uint32_t lastLabel_ = 0;  // the GOTO seen last: its label and place
+  Origin lastGoto_;
+  bool haveGoto_ = false;  // whether there is one
   bool data_ = false;
 };
 

@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -569,6 +570,102 @@ TEST(DriverDiagnostics, AdoptedErrorsAreMergedInLineOrder) {
   EXPECT_EQ(formatAll("P", first), "P:2" + e303 + "P:5" + e301 + "P:5" + e302 + inMember +
                                        "P:1: note: opened here\n" + "P:7" + e302 + "\n" + "P:9" +
                                        e301);
+}
+
+// A report made on several threads, each merging a stretch of lines of its
+// own, comes out as the one made on one: the groups (an error and its
+// notes) of every store in the order they were found, then stably sorted by
+// line, those numbered later and given 0 left out. Each case is a list of
+// stores adopted in turn, each store a list of stretches of groups; a step
+// of 0 puts every group of a stretch on one line, a step below 0 makes each
+// group a run of its own.
+TEST(DriverDiagnostics, ReportsMadeOnThreadsKeepTheOrder) {
+  struct Stretch {
+    long from, step;
+    int groups;
+    int notes;   // after each error
+    int number;  // Diagnostics::kNumberedLater: by its text, which cycles A, B, C
+  };
+  struct Case {
+    const char* what;
+    std::vector<std::vector<Stretch>> stores;
+  };
+  const int later = Diagnostics::kNumberedLater;
+  const int many = 3 * static_cast<int>(Diagnostics::kInMemory);  // most in the file
+  const Case cases[] = {
+      {"one run, lines shared by a few groups", {{{1, 0, 3, 0, 301}, {2, 1, many, 1, 302}}}},
+      {"two runs in one store, their lines interleaved",
+       {{{1, 2, many, 1, 302}, {2, 2, many, 0, 301}}}},
+      {"stores adopted: second definitions with notes, then GOTOs numbered later",
+       {{{5, 7, 200, 0, 215}},
+        {{2, 3, many, 1, 302}},
+        {{1, 2, many, 0, later}, {1, 5, 50, 1, later}}}},
+      {"every group on one line, in three stores",
+       {{{9, 0, many, 1, 302}}, {{9, 0, 700, 0, 301}}, {{9, 0, many, 0, later}}}},
+      {"short runs going down, sorted in memory, beside a store in the file",
+       {{{4000, -3, 300, 1, 215}}, {{1, 1, many, 0, later}}}},
+      {"runs each shorter than a sample",
+       {{{1, 1, 100, 0, 301}, {1, 1, 100, 1, 302}, {50, 1, 100, 0, 303}}, {{1, 3, many, 2, 302}}}},
+  };
+  const std::vector<int> numbers = {303, 0, 301};  // of A, B, C
+  for (const Case& c : cases) {
+    Diagnostics report;
+    struct Group {
+      long line;
+      std::string lines;  // as they are reported; empty when left out
+    };
+    std::vector<Group> found;
+    int errors = 0;
+    for (std::size_t s = 0; s < c.stores.size(); ++s) {
+      Diagnostics store;
+      std::uint32_t texts[3] = {store.keep("A"), store.keep("B"), store.keep("C")};
+      int g = 0;
+      for (const Stretch& st : c.stores[s]) {
+        for (int k = 0; k < st.groups; ++k, ++g) {
+          long line = st.from + st.step * k;
+          std::string detail = "s" + std::to_string(s) + "g" + std::to_string(g);
+          int number = st.number;
+          if (number == later) {
+            int t = g % 3;
+            store.errorWith({line, "", 0}, later, texts[t]);
+            number = numbers[static_cast<std::size_t>(t)];
+            detail = std::string(1, static_cast<char>('A' + t));
+          } else {
+            store.error({line, "", 0}, number, detail);
+          }
+          Group group{line, {}};
+          if (number != 0) {
+            group.lines = "P:" + std::to_string(line) + ": error " + std::to_string(number) + ": " +
+                          std::string(errorText(number)) + ": " + detail + "\n";
+            ++errors;
+          }
+          for (int n = 0; n < st.notes; ++n) {
+            long noteLine = line > 3 ? line - 3 + n : 1;
+            store.note({noteLine, "", 0}, "opened here");
+            if (number != 0)
+              group.lines += "P:" + std::to_string(noteLine) + ": note: opened here\n";
+          }
+          found.push_back(group);
+        }
+      }
+      store.numberByText(numbers);
+      report.adopt(std::move(store));
+    }
+    report.sortByLine();
+    std::stable_sort(found.begin(), found.end(),
+                     [](const Group& a, const Group& b) { return a.line < b.line; });
+    std::string expected;
+    for (const Group& g : found) expected += g.lines;
+    EXPECT_EQ(report.errors, errors) << c.what;
+    EXPECT_TRUE(formatAll("P", report) == expected) << c.what;
+    for (unsigned threads : {1u, 3u, 8u}) {
+      std::string got;
+      report.format(
+          "P", [&got](std::string_view block) { got += block; }, threads);
+      EXPECT_TRUE(got == expected) << c.what << ", on " << threads << " threads: " << got.size()
+                                   << " bytes of " << expected.size();
+    }
+  }
 }
 
 // Each text is kept once and given back as it was, the empty one and

@@ -1,0 +1,234 @@
+// A long report made on several threads. Its order is that of a stable
+// merge of the runs: by line, then by run, then by place in the run. The
+// samples kept of each run cut that order into stretches of a few thousand
+// items; a thread finds where its stretch starts in each run (between two
+// samples, so reading little), merges that stretch alone and formats it,
+// and this thread writes the finished stretches in order. A few stretches
+// are in hand at a time, so memory does not grow with the report.
+#include <algorithm>
+#include <condition_variable>
+#include <exception>
+#include <mutex>
+#include <system_error>
+#include <thread>
+
+#include "driver/diagnostics.h"
+#include "driver/diagnosticsreader.h"
+
+namespace krv::driver {
+
+namespace {
+
+constexpr std::size_t kStretchItems = 2048;  // items of a stretch, about
+
+}  // namespace
+
+class Diagnostics::Merge {
+ public:
+  explicit Merge(const Diagnostics& d) : runs_(d.runs()) {
+    std::vector<Key> all;
+    samples_.resize(runs_.size());
+    for (std::size_t k = 0; k < runs_.size(); ++k) {
+      const Run& run = runs_[k];
+      const std::vector<Sample>& kept = run.part->samples_;
+      auto first = std::lower_bound(kept.begin(), kept.end(), run.from,
+                                    [](const Sample& s, std::size_t i) { return s.index < i; });
+      for (auto it = first; it != kept.end() && it->index < run.to; ++it) {
+        samples_[k].push_back(*it);
+        all.push_back({it->line, k, it->index});
+      }
+    }
+    std::sort(all.begin(), all.end(), before);
+    constexpr std::size_t kSamplesPerStretch =
+        std::max<std::size_t>(1, kStretchItems / kSampleEvery);
+    for (std::size_t i = 0; i < all.size(); i += kSamplesPerStretch) cuts_.push_back(all[i]);
+  }
+
+  std::size_t stretches() const { return cuts_.size(); }
+
+  // The lines of stretch `c` appended to `out`; `readers` are the calling
+  // thread's own, kept from one stretch to the next.
+  void format(std::size_t c, std::string_view file, std::string& out,
+              std::vector<Reader>& readers) const {
+    const Key& lo = cuts_[c];
+    const Key* hi = c + 1 < cuts_.size() ? &cuts_[c + 1] : nullptr;
+    if (readers.empty())
+      for (const Run& run : runs_) readers.emplace_back(*run.part, run.from, run.from);
+    for (std::size_t k = 0; k < runs_.size(); ++k) {
+      std::size_t from = firstFrom(k, lo, readers[k]);
+      readers[k].reset(*runs_[k].part, from, hi ? bound(k, *hi) : runs_[k].to);
+    }
+    for (;;) {
+      // The group with the first line goes next, from the earliest run when
+      // lines are equal; a run is done for this stretch at the next one's start.
+      std::size_t next = runs_.size();
+      long line = 0;
+      for (std::size_t k = 0; k < runs_.size(); ++k) {
+        Reader& r = readers[k];
+        if (r.done()) continue;
+        long at = r.peek().at.line;
+        if (hi && !before({at, k, r.index()}, *hi)) continue;
+        if (next == runs_.size() || at < line) {
+          next = k;
+          line = at;
+        }
+      }
+      if (next == runs_.size()) return;
+      Reader& r = readers[next];
+      const Diagnostics& part = *runs_[next].part;
+      Item head = r.peek();
+      head.number = part.numberOf(head);
+      if (head.number != 0) {
+        part.appendLine(out, file, head);
+        out += '\n';
+      }
+      for (r.skip(); !r.done() && r.peek().number == 0; r.skip()) {
+        if (head.number == 0) continue;
+        part.appendLine(out, file, r.peek());
+        out += '\n';
+      }
+    }
+  }
+
+ private:
+  // A group's place in the report.
+  struct Key {
+    long line;
+    std::size_t run, index;
+  };
+  static bool before(const Key& a, const Key& b) {
+    if (a.line != b.line) return a.line < b.line;
+    if (a.run != b.run) return a.run < b.run;
+    return a.index < b.index;
+  }
+  std::size_t firstSample(std::size_t k, const Key& key) const {
+    const std::vector<Sample>& s = samples_[k];
+    return static_cast<std::size_t>(std::partition_point(s.begin(), s.end(),
+                                                         [&](const Sample& x) {
+                                                           return before({x.line, k, x.index}, key);
+                                                         }) -
+                                    s.begin());
+  }
+  // Where run k's first group at or after `key` starts (its end when none
+  // does): between the last sample before `key` and the next one.
+  std::size_t firstFrom(std::size_t k, const Key& key, Reader& r) const {
+    const std::vector<Sample>& s = samples_[k];
+    std::size_t p = firstSample(k, key);
+    if (p == 0) return runs_[k].from;
+    std::size_t to = p < s.size() ? s[p].index : runs_[k].to;
+    for (r.reset(*runs_[k].part, s[p - 1].index + 1, to); !r.done(); r.skip()) {
+      const Item& item = r.peek();
+      if (item.number != 0 && !before({item.at.line, k, r.index()}, key)) return r.index();
+    }
+    return to;
+  }
+  // An index of run k past every group before `key`: where its first
+  // sample at or after `key` is.
+  std::size_t bound(std::size_t k, const Key& key) const {
+    std::size_t p = firstSample(k, key);
+    return p < samples_[k].size() ? samples_[k][p].index : runs_[k].to;
+  }
+
+  std::vector<Run> runs_;
+  std::vector<std::vector<Sample>> samples_;  // each run's
+  std::vector<Key> cuts_;                     // where each stretch starts
+};
+
+void Diagnostics::format(std::string_view file, const std::function<void(std::string_view)>& write,
+                         unsigned threads) const {
+  if (threads == 0 || !sorted_ || size() <= kStretchItems) {
+    std::string out;
+    format(file, out, [&write](std::string& block) {
+      write(block);
+      block.clear();
+    });
+    write(out);
+    return;
+  }
+  Merge merge(*this);
+  const std::size_t count = merge.stretches();
+  threads = static_cast<unsigned>(std::min<std::size_t>(threads, count));
+  struct Slot {
+    std::string text;
+    std::size_t number = 0;  // the stretch it holds
+    bool ready = false;      // formatted, not yet written
+  };
+  std::vector<Slot> ring(static_cast<std::size_t>(threads) + 2);
+  std::mutex m;
+  std::condition_variable changed;
+  std::size_t claimed = 0, written = 0;  // stretches so far
+  bool stopping = false;
+  std::exception_ptr fault;
+  auto work = [&] {
+    std::vector<Reader> readers;
+    std::unique_lock<std::mutex> hold(m);
+    for (;;) {
+      changed.wait(hold,
+                   [&] { return stopping || claimed >= count || claimed < written + ring.size(); });
+      if (stopping || claimed >= count) return;
+      std::size_t c = claimed++;
+      Slot& slot = ring[c % ring.size()];
+      hold.unlock();
+      try {
+        slot.text.clear();
+        merge.format(c, file, slot.text, readers);
+      } catch (...) {
+        hold.lock();
+        if (!fault) fault = std::current_exception();
+        stopping = true;
+        changed.notify_all();
+        return;
+      }
+      hold.lock();
+      slot.number = c;
+      slot.ready = true;
+      changed.notify_all();
+    }
+  };
+  std::vector<std::thread> pool;
+  for (unsigned t = 0; t < threads; ++t) {
+    try {
+      pool.emplace_back(work);
+    } catch (const std::system_error&) {
+      break;
+    }
+  }
+  auto stop = [&] {
+    {
+      std::lock_guard<std::mutex> hold(m);
+      stopping = true;
+    }
+    changed.notify_all();
+    for (std::thread& t : pool) t.join();
+  };
+  try {
+    std::vector<Reader> readers;  // this thread's, when no other could be started
+    std::string alone;
+    while (written < count) {
+      if (pool.empty()) {
+        alone.clear();
+        merge.format(written++, file, alone, readers);
+        write(alone);
+        continue;
+      }
+      Slot& slot = ring[written % ring.size()];
+      {
+        std::unique_lock<std::mutex> hold(m);
+        changed.wait(hold, [&] { return fault || (slot.ready && slot.number == written); });
+        if (fault) break;
+      }
+      write(slot.text);
+      std::lock_guard<std::mutex> hold(m);
+      slot.ready = false;
+      ++written;
+      changed.notify_all();
+    }
+  } catch (...) {
+    stop();
+    throw;
+  }
+  stop();
+  if (fault) std::rethrow_exception(fault);
+}
+
+}  // namespace krv::driver
