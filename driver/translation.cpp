@@ -27,12 +27,19 @@ std::string Translation::placeKey(const Origin& at, int number) {
 
 Origin Translation::originOf(const scan::ScanState& s) {
   Origin at;
+  placeAt(s, at);
+  return at;
+}
+
+void Translation::placeAt(const scan::ScanState& s, Origin& at) {
   at.line = s.pass.recordsRead;
   if (s.pass.expanding) {
-    at.member = std::string(s.members.memberName.trimmed());
+    at.member.assign(s.members.memberName.trimmed());
     at.memberLine = s.pass.memberSeq;
+  } else if (!at.member.empty() || at.memberLine != 0) {
+    at.member.clear();
+    at.memberLine = 0;
   }
-  return at;
 }
 
 void Translation::watchScan(scan::ScanState& s) {
@@ -184,11 +191,14 @@ FileResult translateFile(const FileJob& job) {
   const Origin before;  // before the first record
   const Origin* current = &before;
   OutputStage written(output, t.labels(), current);
+  Origin placed;  // where the record phase one writes came from
   scan::ScanState scan(
       scanConsole,
       [&](const recfile::Record& r) {
-        pipe.write(r.text(), Translation::originOf(scan));
-        if (!job.intermediate.empty()) kept.line(r.text());
+        std::string_view text = scan::formText(r);
+        Translation::placeAt(scan, placed);
+        pipe.write(text, placed);
+        if (!job.intermediate.empty()) kept.line(text);
       },
       [&](std::string_view key, std::string& record) {
         int status = members.read(key, record);

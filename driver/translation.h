@@ -27,6 +27,8 @@ class Translation {
  public:
   // Where the line phase one is working on came from.
   static Origin originOf(const scan::ScanState& s);
+  // The same into `at`, which keeps the memory of its member name.
+  static void placeAt(const scan::ScanState& s, Origin& at);
 
   // Phase one's errors, kept apart until both passes are done.
   void watchScan(scan::ScanState& s);

@@ -17,6 +17,14 @@
 
 namespace krv::scan {
 
+// Phase one's lines are 80 columns and none of its forms goes past them:
+// the rest of each record it writes is blank. A writer hands on these
+// columns alone, so that dropping the trailing blanks starts at column 80.
+constexpr int kFormWidth = 80;
+inline std::string_view formText(const recfile::Record& record) {
+  return record.get(1, kFormWidth);
+}
+
 // What decides positions 1-5 of a written record.
 struct RecordContext {
   int lineNumber = 0;          // the SOURCE.DAT record being processed

@@ -15,6 +15,34 @@ std::string trimmed(const recfile::Record& rec) {
   return std::string(rec.trimmed());
 }
 
+// Writers hand on the columns up to kFormWidth alone: every form, at its
+// widest, leaves the rest of the record blank.
+TEST(RecordForms, NoFormGoesPastItsWidth) {
+  analyser::StmtLine full(std::string(80, 'X'));
+  analyser::CalcLine calc(std::string(74, 'Y'));
+  RecordContext member;
+  member.lineNumber = 9999;
+  member.expanding = true;
+  OutputFieldLine field;
+  field.polarity = 'N';
+  field.indicator = Columns<2>("99");
+  field.reference = Columns<10>("ABCDEFGHIJ");
+  field.editCode = 'Z';
+  field.blankAfter = 'B';
+  field.endPosition = 9999;
+  field.constant = Columns<26>(std::string(26, 'K'));
+  const recfile::Record forms[] = {
+      sourceForm(full, {}),           sourceForm(full, member),
+      generatedForm(calc, member),    generatedOutputForm(field, 9999),
+      errorForm('C', 99, 9999, "L9"), errorForm('I', 99, 9999, "L9"),
+      errorForm('O', 99, 9999, "L9"),
+  };
+  for (const recfile::Record& r : forms) {
+    EXPECT_TRUE(allBlank(r.get(kFormWidth + 1, recfile::Record::kSize))) << r.trimmed();
+    EXPECT_EQ(formText(r), r.get(1, kFormWidth));
+  }
+}
+
 TEST(RecordForms, SourceFormKeepsPositionsOneToFiveOutsideMembers) {
   analyser::StmtLine line("12345C           A         ADD  B         C");
   RecordContext ctx;
