@@ -40,7 +40,8 @@ std::string_view kindCode(int kind) {
 
 bool applyRelationRule(Analyser& a, std::string_view verbCode, int& opStart) {
   KeywordPositions& p = a.out.pos;
-  if (inSlots(p.posCond) && LOOKCN("CO", a.out.slot(p.posCond).get(1, 5))) {
+  // Compared on its first 5 characters; the whole slot is packed in one load.
+  if (inSlots(p.posCond) && LOOKCN("CO", a.out.slot(p.posCond).text())) {
     a.out.slot(kRelationSlot) = a.out.slot(p.posCond);
     opStart = p.posCond - 1;
     a.out.slot(p.posCond).set(1, 5, "COMP ");
@@ -71,11 +72,11 @@ void setConditionIndicators(Analyser& a, const OperationInput& in, int kind) {
   if (p.posDash == p.posCond && inSlots(p.posCond + 1))
     indicator = a.out.slot(p.posCond + 1).get(1, 2);
 
-  std::string_view keyword = a.out.slot(p.posCond).get(1, 5);
-  if (a.out.slot(p.posCond).isBlank(1, 5)) return;
+  const Token& keyword = a.out.slot(p.posCond);
+  if (keyword.isBlank(1, 5)) return;
 
   Columns<6> row;
-  if (!LOOKCN(kindCode(kind), keyword, row)) {
+  if (!LOOKCN(kindCode(kind), keyword.text(), row)) {
     a.errors.record(7);
     return;
   }

@@ -67,6 +67,41 @@ inline PackedWord packPrefix(std::string_view word, std::size_t n) {
   return head8(word.data()) & firstBytes(n);
 }
 
+// An open-addressed hash table of packed keys, filled at compile time. A
+// key added twice keeps its first value, so a table filled from rows in
+// their stored order answers with the first row that has the key, as a
+// search of the rows in order would. The tables are sized so that most
+// look-ups end at their first slot.
+template <typename Value, std::size_t Size, Value kEmpty>
+struct KeyTable {
+  static_assert(std::has_single_bit(Size));
+  std::array<PackedWord, Size> keys{};
+  std::array<Value, Size> values{};  // kEmpty marks a free slot
+
+  constexpr KeyTable() { values.fill(kEmpty); }
+  // The top bits of a multiplicative hash.
+  static constexpr std::size_t home(PackedWord key) {
+    return static_cast<std::size_t>((key * 0x9E3779B97F4A7C15ull) >> (64 - std::countr_zero(Size)));
+  }
+  // Adds the key with its value unless the key is there already; the table
+  // must keep a free slot, or a look-up of an absent key would not end.
+  constexpr void add(PackedWord key, Value value) {
+    std::size_t used = 0;
+    for (Value v : values) used += v != kEmpty ? 1 : 0;
+    if (used + 1 >= Size) throw "a key table needs a free slot";
+    std::size_t i = home(key);
+    for (; values[i] != kEmpty; i = (i + 1) & (Size - 1))
+      if (keys[i] == key) return;
+    keys[i] = key;
+    values[i] = value;
+  }
+  // The value of the key, kEmpty when the table has none.
+  constexpr Value find(PackedWord key) const {
+    for (std::size_t i = home(key);; i = (i + 1) & (Size - 1))
+      if (values[i] == kEmpty || keys[i] == key) return values[i];
+  }
+};
+
 // The first n characters (n at most 8) of a buffer of at least 8, padded
 // with blanks to 8.
 inline PackedWord padded8(const char* p, std::size_t n) {

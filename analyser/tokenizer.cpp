@@ -20,19 +20,86 @@ namespace {
 constexpr int kLastTextColumn = 74;  // no token starts beyond this column
 constexpr int kCommentBlanks = 10;   // this many blanks before a later token start a comment
 
-// Per-call scratch of the token loop.
+// Which columns of the statement line hold a character above the blank,
+// and which stop a word (a blank, a dash, or a column beyond the text): bit
+// c - 1 of a set stands for column c. Made once per statement, so that
+// the token loop finds where a run of blanks or a word ends with one bit
+// search instead of a test per column.
+struct ColumnMarks {
+  std::uint64_t above[2] = {};  // columns 1-64, 65-80
+  std::uint64_t stops[2] = {};
+
+  explicit ColumnMarks(const StmtLine& line) {
+    std::uint64_t dash[2] = {};
+    const char* c = line.data();
+#if defined(__SSE2__)
+    // A byte lies above the blank when the larger of it and "!" is itself.
+    const __m128i bang = _mm_set1_epi8('!'), dashes = _mm_set1_epi8('-');
+    for (int i = 0; i < StmtLine::kSize; i += 16) {
+      __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(c + i));
+      auto up = static_cast<std::uint64_t>(
+          static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(_mm_max_epu8(v, bang), v))));
+      auto da = static_cast<std::uint64_t>(
+          static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(v, dashes))));
+      above[i / 64] |= up << (i % 64);
+      dash[i / 64] |= da << (i % 64);
+    }
+#else
+    for (int i = 0; i < StmtLine::kSize; ++i) {
+      if (!isBlankChar(c[i])) above[i / 64] |= std::uint64_t{1} << (i % 64);
+      if (c[i] == '-') dash[i / 64] |= std::uint64_t{1} << (i % 64);
+    }
+#endif
+    static_assert(StmtLine::kSize == 80);
+    // Columns 75-80 (bits 10-15 of the second word) end every word.
+    constexpr std::uint64_t kBeyondText = std::uint64_t{0x3F} << (kLastTextColumn - 64);
+    stops[0] = ~above[0] | dash[0];
+    stops[1] = ((~above[1] | dash[1]) & 0xFFFF) | kBeyondText;
+  }
+
+  // The first column at or after `col` whose bit is set, or 81 when none is.
+  static int first(const std::uint64_t (&bits)[2], int col) {
+    int i = col - 1;
+    if (i < 64) {
+      std::uint64_t w = bits[0] >> i;
+      if (w != 0) return col + std::countr_zero(w);
+      i = 64;
+    }
+    if (i >= StmtLine::kSize) return StmtLine::kSize + 1;
+    std::uint64_t w = bits[1] >> (i - 64);
+    return w != 0 ? i + 1 + std::countr_zero(w) : StmtLine::kSize + 1;
+  }
+  int firstAbove(int col) const {
+    return first(above, col);
+  }
+  int firstStop(int col) const {
+    return first(stops, col);
+  }
+};
+
+// Per-call scratch of the token loop. The loop's steps are made part of it
+// (always inlined) and the token, whose address the keyword searches take,
+// lies outside: no address of the scratch is taken, so it stays in
+// registers instead of being stored and read back at every step.
 struct Scan {
-  Scan(Analyser& analyser, const StatementInput& input)
-      : a(analyser), in(input), line(analyser.out.stmtLine) {}
+  Scan(Analyser& analyser, const StatementInput& input, Token& current)
+      : a(analyser),
+        out(analyser.out),
+        in(input),
+        line(analyser.out.stmtLine),
+        marks(line),
+        token(current) {}
   Analyser& a;
+  Analysis& out;                   // the analyser's results
   const StatementInput& in;        // the caller's flags
   StmtLine& line;                  // the statement line, in the Analysis
+  const ColumnMarks marks;         // of the line as it was copied in
   int slotCounter = 0;             // the slot the current token goes to
   int col = 8;                     // scan column in the statement line
   int blanks = 0;                  // blanks skipped since the last token
   bool operationWordSeen = false;  // SETON, SETOF, EXCPT or SELECT: TO is kept
   bool andOrOnCalcLine = false;    // AND or OR seen on a line with C in column 6
-  Token token;                     // the token being handled
+  Token& token;                    // the token being handled
 };
 
 // The words the token loop and the keyword step look for. A token is
@@ -113,41 +180,22 @@ constexpr WordKey kWords5[] = {
     {key5("SETOF"), Word::SetOf5}, {key5("EXCPT"), Word::Excpt5}, {key5("ANDDO"), Word::AndDo5},
 };
 
-// An open-addressed hash table of packed keys, filled at compile time.
-template <std::size_t Size>
-struct WordTable {
-  std::array<WordKey, Size> slots{};
-
-  static_assert(std::has_single_bit(Size));
-  // The top bits of a multiplicative hash; the tables are sized so that a
-  // look-up mostly ends at its first slot.
-  static constexpr std::size_t home(PackedWord key) {
-    return static_cast<std::size_t>((key * 0x9E3779B97F4A7C15ull) >> (64 - std::countr_zero(Size)));
-  }
-  template <std::size_t N>
-  explicit constexpr WordTable(const WordKey (&words)[N]) {
-    for (const WordKey& w : words) {
-      std::size_t i = home(w.key);
-      while (slots[i].word != Word::None) i = (i + 1) % Size;
-      slots[i] = w;
-    }
-  }
-  Word find(PackedWord key) const {
-    for (std::size_t i = home(key);; i = (i + 1) % Size) {
-      if (slots[i].word == Word::None) return Word::None;
-      if (slots[i].key == key) return slots[i].word;
-    }
-  }
-};
-constexpr WordTable<256> kTable8(kWords8);
-constexpr WordTable<64> kTable5(kWords5);
+template <std::size_t Size, std::size_t N>
+constexpr KeyTable<Word, Size, Word::None> wordTable(const WordKey (&words)[N]) {
+  KeyTable<Word, Size, Word::None> table;
+  for (const WordKey& w : words) table.add(w.key, w.word);
+  return table;
+}
+constexpr auto kTable8 = wordTable<256>(kWords8);
+constexpr auto kTable5 = wordTable<64>(kWords5);
 
 // Tokens are compared on their first 8 characters (or 5), slots on all 10.
 struct TokenKey {
+  TokenKey() = default;  // a blank token's: no word
   explicit TokenKey(const Token& t)
       : word8(kTable8.find(head8(t.data()))), word5(kTable5.find(head5(t.data()))) {}
-  Word word8;  // the word the first 8 characters spell, if any
-  Word word5;  // ... and the first 5
+  Word word8 = Word::None;  // the word the first 8 characters spell, if any
+  Word word5 = Word::None;  // ... and the first 5
 };
 bool slotIs(const Token& t, PackedWord word8) {
   return head8(t.data()) == word8 && t.at(9) == ' ' && t.at(10) == ' ';
@@ -162,52 +210,40 @@ void copyTail(const StmtLine& line, int from, Columns<M>& dest) {
 }
 
 // Advances s.col past blanks (and characters below the blank), counting
-// them; eight at a time while a whole group is blank.
-void skipBlanks(Scan& s) {
-  const StmtLine& line = s.line;
-  while (s.col + 7 <= kLastTextColumn && allBlank(line.get(s.col, s.col + 7))) {
-    s.col += 8;
-    s.blanks += 8;
-  }
-  const char* c = line.data();  // c[col - 1] is column col
-  while (s.col <= kLastTextColumn && isBlankChar(c[s.col - 1])) {
-    ++s.col;
-    ++s.blanks;
+// them; it stops after column 74.
+[[gnu::always_inline]] inline void skipBlanks(Scan& s) {
+  int next = std::min(s.marks.firstAbove(s.col), kLastTextColumn + 1);
+  if (next > s.col) {
+    s.blanks += next - s.col;
+    s.col = next;
   }
 }
 
-// Scans a literal into s.token; false (error 03) when it does not close
-// within its first 10 columns.
-bool scanLiteral(Scan& s) {
-  Analyser& a = s.a;
+// Scans the literal that begins in column `col` into `t` and returns the
+// columns it takes; 0 when it does not close within its first 10 columns.
+int scanLiteral(const StmtLine& line, int col, char quote, Token& t) {
   Columns<74> work;
-  copyTail(s.line, s.col, work);
+  copyTail(line, col, work);
   // The closing quote must lie within the literal's first 10 columns; a
   // doubled quote stands for one quote inside the literal.
-  int close = 0;
   for (int p = 2; p <= Token::kSize;) {
-    if (work.at(p) != a.quoteChar) {
+    if (work.at(p) != quote) {
       ++p;
-    } else if (work.at(p + 1) == a.quoteChar) {
+    } else if (work.at(p + 1) == quote) {
       p += 2;
     } else {
-      close = p;
-      break;
+      t.set(1, Token::kSize, work.get(1, p));
+      return p;
     }
   }
-  if (close == 0) {
-    a.errors.record(3);
-    return false;
-  }
-  s.col += close;
-  s.token.set(1, Token::kSize, work.get(1, close));
-  return true;
+  return 0;
 }
 
 // Scans one token from s.col (which holds a character above the blank) into
 // s.token. False when the scan ends instead: a comment, a literal error.
-bool scanToken(Scan& s) {
+[[gnu::always_inline]] inline bool scanToken(Scan& s) {
   Analyser& a = s.a;
+  Analysis& out = s.out;
   const StmtLine& line = s.line;
   Token& t = s.token;
   t.clear();
@@ -216,49 +252,59 @@ bool scanToken(Scan& s) {
     // a period right before a word is dropped and keeps the word in the
     // statement, however many blanks stand before it.
     if (s.col == kLastTextColumn || isBlankChar(line.at(s.col + 1))) {
-      copyTail(line, s.col + 1, a.out.commentText);
+      copyTail(line, s.col + 1, out.commentText);
       return false;
     }
     ++s.col;
   } else if (s.blanks >= kCommentBlanks && s.slotCounter > 1) {
-    copyTail(line, s.col, a.out.commentText);
+    copyTail(line, s.col, out.commentText);
     return false;
   }
   s.blanks = 0;
-  if (line.at(s.col) == a.quoteChar) return scanLiteral(s);
+  if (line.at(s.col) == a.quoteChar) {
+    int taken = scanLiteral(line, s.col, a.quoteChar, t);
+    if (taken == 0) {
+      a.errors.record(3);
+      return false;
+    }
+    s.col += taken;
+    return true;
+  }
 
   // A word ends before a blank, after 10 characters, or at a dash; the
-  // characters that follow begin the next token.
+  // characters that follow begin the next token. The column that ends it
+  // is found in one search of the line's marks.
   int start = s.col;
-  int n = 0;                    // characters taken
-  const char* c = line.data();  // c[col - 1] is column col; col stays within 75
-  for (;;) {
-    ++n;
-    ++s.col;
-    if (s.col > kLastTextColumn || isBlankChar(c[s.col - 1])) break;
-    if (c[s.col - 1] == '-') {
-      std::string_view four = line.get(s.col, s.col + 3);
-      if (four == "-ADD" || four == "-SUB") {
-        // Z-ADD and Z-SUB stay whole.
-      } else if (a.out.blockVerb && four == "-OFF") {
-        // The indicator off: N in front, the ninth character gives way.
-        a.out.pos.posIndCond = s.slotCounter;
-        t.put(1, 'N');
-        t.write(2, line.get(start, start + std::min(n, 8) - 1));
-        if (n == Token::kSize) t.put(10, line.at(start + 9));
-        s.col += 4;
-        return true;
-      } else if (a.out.blockVerb && four.substr(0, 3) == "-ON" && isBlankChar(four[3])) {
-        a.out.pos.posIndCond = s.slotCounter;
-        s.col += 3;
-        break;
-      } else {
-        a.out.pos.posDash = s.slotCounter;
-        ++s.col;
-        break;
-      }
+  int n = 0;  // characters taken
+  for (int from = start + 1;;) {
+    int stop = s.marks.firstStop(from);
+    n = std::min(stop - start, Token::kSize);
+    s.col = start + n;
+    if (stop != s.col || s.col > kLastTextColumn || line.at(s.col) != '-') break;
+    std::string_view four = line.get(s.col, s.col + 3);
+    if (four == "-ADD" || four == "-SUB") {
+      // Z-ADD and Z-SUB stay whole: the word goes on after the dash.
+      if (n == Token::kSize) break;
+      from = s.col + 1;
+      continue;
     }
-    if (n == Token::kSize) break;
+    if (out.blockVerb && four == "-OFF") {
+      // The indicator off: N in front, the ninth character gives way.
+      out.pos.posIndCond = s.slotCounter;
+      t.put(1, 'N');
+      t.write(2, line.get(start, start + std::min(n, 8) - 1));
+      if (n == Token::kSize) t.put(10, line.at(start + 9));
+      s.col += 4;
+      return true;
+    }
+    if (out.blockVerb && four.substr(0, 3) == "-ON" && isBlankChar(four[3])) {
+      out.pos.posIndCond = s.slotCounter;
+      s.col += 3;
+    } else {
+      out.pos.posDash = s.slotCounter;
+      ++s.col;
+    }
+    break;
   }
   // The first 8 characters go in with one store, so that the keyword
   // compares that read them next find them whole.
@@ -293,29 +339,29 @@ int firstSet(std::initializer_list<int> positions) {
   return 0;
 }
 
-void endOfStatement(Scan& s) {
-  Analyser& a = s.a;
-  KeywordPositions& p = a.out.pos;
-  int examined = a.out.tokenCount;
+[[gnu::always_inline]] inline void endOfStatement(Scan& s) {
+  Analysis& out = s.out;
+  KeywordPositions& p = out.pos;
+  int examined = out.tokenCount;
   if (p.posUsing != 0)
     examined = p.posUsing + 1;
   else if (p.posDash != 0 && p.posDash == p.posCond)
     examined = p.posDash - 1;
   // The slot after a USING operand in the last slot does not exist: no
   // length token then.
-  if (examined > 2 && examined <= Analyser::kSlots && isLengthToken(a.out.slot(examined)))
+  if (examined > 2 && examined <= Analyser::kSlots && isLengthToken(out.slot(examined)))
     p.posLength = examined;
 
-  if (!a.out.blockVerb) return;
+  if (!out.blockVerb) return;
   if (p.posIndCond != 0 || p.posFirst != 0) return;
   int start = s.in.isContinuation ? 1 : firstSet({p.posIfOperand, p.posWhile, p.posUntil});
-  a.out.opStart = start;
+  out.opStart = start;
   if (start == 0) return;
   int end = 0;
   if (p.posFrom > start) end = p.posFrom;
   if (p.posTimes > start) end = p.posTimes;
   if (end == 0) end = firstSet({p.posAndDo, p.posAnd, p.posOr});
-  if (end == 0) end = a.out.tokenCount + 1;
+  if (end == 0) end = out.tokenCount + 1;
   if (end - start <= 1) p.posIndCond = start;
 }
 
@@ -337,11 +383,13 @@ std::string_view exitLabel(Word w) {
   }
 }
 
-// The keyword step for s.token (blank at the end of the statement). False
-// when the statement must end at once (error 02).
-bool noteKeywords(Scan& s) {
+// The keyword step for s.token (blank at the end of the statement), whose
+// words are `k`; an exit word rewritten leaves the label's. False when the
+// statement must end at once (error 02).
+[[gnu::always_inline]] inline bool noteKeywords(Scan& s, TokenKey& k) {
   Analyser& a = s.a;
-  KeywordPositions& p = a.out.pos;
+  Analysis& out = s.out;
+  KeywordPositions& p = out.pos;
   Token& tok = s.token;
   int slot = s.slotCounter;
   if (p.posCond <= p.posCondStart) p.posCond = 0;
@@ -349,7 +397,7 @@ bool noteKeywords(Scan& s) {
     endOfStatement(s);
     return true;
   }
-  Word w = TokenKey(tok).word8;
+  Word w = k.word8;
   if (p.posDash == slot) {
     if (w == Word::Prefix)
       p.posPrefix = slot;
@@ -371,7 +419,7 @@ bool noteKeywords(Scan& s) {
       p.posTo = slot;
       break;
     case Word::Save:
-      if (slotIs(a.out.slot(2), key8("BEGSR"))) p.posSave = slot;
+      if (slotIs(out.slot(2), key8("BEGSR"))) p.posSave = slot;
       break;
     case Word::Using:
       p.posUsing = slot;
@@ -384,7 +432,7 @@ bool noteKeywords(Scan& s) {
       break;
     case Word::Time:
     case Word::Times:
-      if (slotIs(a.out.slot(1), key8("DO"))) p.posTimes = slot - 1;
+      if (slotIs(out.slot(1), key8("DO"))) p.posTimes = slot - 1;
       break;
     case Word::From:
       p.posFrom = slot;
@@ -436,9 +484,10 @@ bool noteKeywords(Scan& s) {
         a.errors.record(2);
         return false;
       }
-      a.out.slot(slot).set(1, Token::kSize, "GOTO");
+      out.slot(slot).set(1, Token::kSize, "GOTO");
       ++s.slotCounter;
       tok.set(1, Token::kSize, exitLabel(w));
+      k = TokenKey(tok);
       break;
     }
     default:
@@ -448,8 +497,8 @@ bool noteKeywords(Scan& s) {
 }
 
 // Drop rules: clause keywords that leave the token list.
-bool isRemoved(const Scan& s, const TokenKey& k) {
-  const KeywordPositions& p = s.a.out.pos;
+[[gnu::always_inline]] inline bool isRemoved(const Scan& s, const TokenKey& k) {
+  const KeywordPositions& p = s.out.pos;
   int slot = s.slotCounter;
   switch (k.word8) {
     case Word::To:
@@ -487,36 +536,61 @@ bool isRemoved(const Scan& s, const TokenKey& k) {
   }
 }
 
-void endProcessing(Scan& s, bool keepToken) {
+// Sets every keyword position to 0 in 16-byte stores, written out one by
+// one: made a loop or a single block clear, the compiler turns them into a
+// string instruction, which takes longer to start than this whole clear.
+void clearPositions(KeywordPositions& p) {
+#if defined(__SSE2__)
+  static_assert(sizeof p == 104 && std::is_trivially_copyable_v<KeywordPositions>);
+  auto* bytes = reinterpret_cast<char*>(&p);
+  auto at = [bytes](int offset) { return reinterpret_cast<__m128i*>(bytes + offset); };
+  const __m128i zero = _mm_setzero_si128();
+  _mm_storeu_si128(at(0), zero);
+  _mm_storeu_si128(at(16), zero);
+  _mm_storeu_si128(at(32), zero);
+  _mm_storeu_si128(at(48), zero);
+  _mm_storeu_si128(at(64), zero);
+  _mm_storeu_si128(at(80), zero);
+  _mm_storel_epi64(at(96), zero);
+#else
+  p = KeywordPositions{};
+#endif
+}
+
+[[gnu::always_inline]] inline void endProcessing(Scan& s, bool keepToken) {
   Analyser& a = s.a;
+  Analysis& out = s.out;
   if (!keepToken) s.token.clear();
-  noteKeywords(s);
-  if (a.out.blockVerb) a.out.continuesNext = a.out.pos.posOr != 0 || a.out.pos.posAnd != 0;
+  TokenKey k = keepToken ? TokenKey(s.token) : TokenKey();
+  noteKeywords(s, k);
+  if (out.blockVerb) out.continuesNext = out.pos.posOr != 0 || out.pos.posAnd != 0;
   a.build.calcLine.clear();
 }
 
 }  // namespace
 
 void analyseStatement(Analyser& a, const StatementInput& in) {
+  Analysis& out = a.out;
   // The slots lie side by side: one store of blanks clears them all.
-  static_assert(sizeof a.out.tokens == Analyser::kSlots * Token::kSize &&
+  static_assert(sizeof out.tokens == Analyser::kSlots * Token::kSize &&
                 std::is_trivially_copyable_v<Token>);
-  std::memset(static_cast<void*>(a.out.tokens.data()), ' ', sizeof a.out.tokens);
-  a.out.stmtLine = in.line;
-  a.out.commentText.clear();
-  a.out.embeddedText.clear();
-  a.out.pos = KeywordPositions{};
-  a.out.tokenCount = 0;
-  Scan s(a, in);
+  std::memset(static_cast<void*>(out.tokens.data()), ' ', sizeof out.tokens);
+  out.stmtLine = in.line;
+  out.commentText.clear();
+  out.embeddedText.clear();
+  clearPositions(out.pos);
+  out.tokenCount = 0;
+  Token token;
+  Scan s(a, in, token);
   // A "+" in column 8 marks the line as a statement just as one in column
   // 5 does; the text then begins after it.
   s.col = in.shortStart ? 3 : (s.line.at(8) == '+' ? 9 : 8);
-  a.out.blockVerb = false;
+  out.blockVerb = false;
   if (in.isContinuation) {
-    a.out.blockVerb = true;
-    a.out.pos.posCondStart = 1;
+    out.blockVerb = true;
+    out.pos.posCondStart = 1;
   }
-  KeywordPositions& p = a.out.pos;
+  KeywordPositions& p = out.pos;
   // What the loop asks of every token, read once.
   const bool analyseMark = in.analyseMark, firstTokenOnly = in.firstTokenOnly;
   const bool calcForm = s.line.at(6) == 'C';
@@ -524,7 +598,6 @@ void analyseStatement(Analyser& a, const StatementInput& in) {
   bool newSlot = true;
   for (;;) {
     if (newSlot) {
-      s.token.clear();
       ++s.slotCounter;
       if (s.slotCounter > Analyser::kSlots) {
         a.errors.record(2);
@@ -540,34 +613,39 @@ void analyseStatement(Analyser& a, const StatementInput& in) {
     if (!scanToken(s)) break;
 
     // ELSE or LOOP followed by more text: the rest is a statement of its own.
-    if (a.out.blockVerb && s.slotCounter >= 2 &&
-        (slotIs(a.out.slot(1), key8("ELSE")) || slotIs(a.out.slot(1), key8("LOOP")))) {
+    if (out.blockVerb && s.slotCounter >= 2 &&
+        (slotIs(out.slot(1), key8("ELSE")) || slotIs(out.slot(1), key8("LOOP")))) {
       p.posAndDo = 2;
       s.line.blank(75, 80);
-      copyTail(s.line, start, a.out.embeddedText);
+      copyTail(s.line, start, out.embeddedText);
       break;
     }
-
-    if (!noteKeywords(s)) return;
 
     const Token& tok = s.token;
-    const TokenKey k(tok);  // after the keyword step, which may rewrite an exit word
-    if (!s.operationWordSeen &&
-        (k.word5 == Word::SetOn5 || k.word5 == Word::SetOf5 || k.word5 == Word::Excpt5 ||
-         (k.word8 == Word::Select && p.posSelect != s.slotCounter)))
-      s.operationWordSeen = true;
-    if (calcForm && !s.andOrOnCalcLine && (k.word8 == Word::Or || k.word8 == Word::And))
-      s.andOrOnCalcLine = true;
+    TokenKey k(tok);
+    if (k.word8 == Word::None && k.word5 == Word::None) {
+      // No word of either list, as most operands: of the keyword step only
+      // the condition reset applies, and the token stays.
+      if (p.posCond <= p.posCondStart) p.posCond = 0;
+    } else {
+      if (!noteKeywords(s, k)) return;
+      if (!s.operationWordSeen &&
+          (k.word5 == Word::SetOn5 || k.word5 == Word::SetOf5 || k.word5 == Word::Excpt5 ||
+           (k.word8 == Word::Select && p.posSelect != s.slotCounter)))
+        s.operationWordSeen = true;
+      if (calcForm && !s.andOrOnCalcLine && (k.word8 == Word::Or || k.word8 == Word::And))
+        s.andOrOnCalcLine = true;
 
-    if (isRemoved(s, k)) {
-      newSlot = false;
-      continue;
-    }
+      if (isRemoved(s, k)) {
+        newSlot = false;
+        continue;
+      }
 
-    if (k.word5 == Word::AndDo5) {
-      s.line.blank(75, 80);
-      copyTail(s.line, s.col, a.out.embeddedText);
-      break;
+      if (k.word5 == Word::AndDo5) {
+        s.line.blank(75, 80);
+        copyTail(s.line, s.col, out.embeddedText);
+        break;
+      }
     }
 
     if (s.andOrOnCalcLine) {
@@ -575,8 +653,8 @@ void analyseStatement(Analyser& a, const StatementInput& in) {
       return;
     }
 
-    if (!slotIs(tok, key8(","))) a.out.slot(s.slotCounter) = tok;
-    a.out.tokenCount = s.slotCounter;
+    if (!slotIs(tok, key8(","))) out.slot(s.slotCounter) = tok;
+    out.tokenCount = s.slotCounter;
 
     if (firstTokenOnly) {
       endProcessing(s, true);
@@ -584,10 +662,10 @@ void analyseStatement(Analyser& a, const StatementInput& in) {
     }
 
     if (s.slotCounter == 1) {
-      if (!a.out.blockVerb) {
+      if (!out.blockVerb) {
         Columns<6> verb;
-        a.out.blockVerb = LOOKID(tok.text(), verb);
-        a.out.verbInfo.set(1, 5, verb.get(1, 5));
+        out.blockVerb = LOOKID(tok.text(), verb);
+        out.verbInfo.set(1, 5, verb.get(1, 5));
       }
       continue;
     }
@@ -596,7 +674,7 @@ void analyseStatement(Analyser& a, const StatementInput& in) {
     // is a keyword of any run.
     int slot = s.slotCounter;
     if (p.posCond != 0 || p.posUsing == slot || slot <= p.posCondStart) continue;
-    if (p.posDash == slot || (p.posLokup != 0 && p.posUsing == 0) || a.out.blockVerb) {
+    if (p.posDash == slot || (p.posLokup != 0 && p.posUsing == 0) || out.blockVerb) {
       if (LOOKCN("XX", tok.text())) p.posCond = slot;
     }
   }

@@ -224,18 +224,6 @@ static_assert(rowsHaveWidth(kOperations, 16));
 static_assert(rowsHaveWidth(kConditions, 11));
 static_assert(runStartsFollowSeparators());
 
-// The keys of the rows, packed once at compile time for the comparisons.
-template <std::size_t N>
-constexpr std::array<PackedWord, N> packedKeys(const std::array<std::string_view, N>& rows,
-                                               std::size_t width) {
-  std::array<PackedWord, N> keys{};
-  for (std::size_t i = 0; i < N; ++i) keys[i] = packWord(rows[i], width);
-  return keys;
-}
-constexpr auto kBlockVerbKeys = packedKeys(kBlockVerbs, 7);
-constexpr auto kOperationKeys = packedKeys(kOperations, 7);
-constexpr auto kConditionKeys = packedKeys(kConditions, 5);
-
 constexpr std::size_t kNone = ~std::size_t{0};
 
 // Writes the row after its key into result, or blanks when no row matched.
@@ -252,41 +240,33 @@ bool answer(std::size_t row, const std::array<std::string_view, R>& rows, std::s
   return true;
 }
 
-// Where the rows with a given first character lie: every such row of the
-// table is in [lo[c], hi[c]). A search looks only there, which finds the
-// same first match as a search of every row in stored order.
-struct FirstCharIndex {
-  std::array<std::uint8_t, 256> lo{};
-  std::array<std::uint8_t, 256> hi{};
-};
-template <std::size_t N>
-constexpr FirstCharIndex indexRows(const std::array<std::string_view, N>& rows) {
-  FirstCharIndex index;
-  for (std::size_t i = 0; i < N; ++i) {
-    if (separatorRow(rows[i])) continue;
-    auto c = static_cast<unsigned char>(rows[i][0]);
-    if (index.hi[c] == 0) index.lo[c] = static_cast<std::uint8_t>(i);
-    index.hi[c] = static_cast<std::uint8_t>(i + 1);
-  }
-  return index;
-}
-constexpr FirstCharIndex kBlockVerbIndex = indexRows(kBlockVerbs);
-constexpr FirstCharIndex kOperationIndex = indexRows(kOperations);
-constexpr FirstCharIndex kConditionIndex = indexRows(kConditions);
+// A search of rows [first, last) of a table as one hash look-up: the rows'
+// keys with their row numbers, the first row of a key kept, so that the
+// answer is the first match of a search in stored order. Separator rows are
+// left out, so no word finds one. Each table has at least twice as many
+// slots as rows.
+template <std::size_t Size>
+using RowTable = KeyTable<std::uint8_t, Size, 0xFF>;
 
-// The first of rows [first, last) whose key is `key`.
-template <std::size_t N>
-std::size_t findKey(const std::array<PackedWord, N>& keys, const FirstCharIndex& index,
-                    std::size_t first, std::size_t last, std::string_view word, std::size_t width) {
-  auto c = static_cast<unsigned char>(word.empty() ? ' ' : word[0]);
-  first = std::max<std::size_t>(first, index.lo[c]);
-  last = std::min<std::size_t>({last, index.hi[c], N});
-  if (first >= last) return kNone;
-  PackedWord key = packPrefix(word, width);
+template <std::size_t Size, std::size_t N>
+constexpr RowTable<Size> rowTable(const std::array<std::string_view, N>& rows, std::size_t width,
+                                  std::size_t first, std::size_t last) {
+  RowTable<Size> table;
   for (std::size_t i = first; i < last; ++i)
-    if (keys[i] == key) return i;
-  return kNone;
+    if (!separatorRow(rows[i])) table.add(packWord(rows[i], width), static_cast<std::uint8_t>(i));
+  return table;
 }
+
+// The row of the table whose key is the word's first `width` characters.
+template <std::size_t Size>
+std::size_t findKey(const RowTable<Size>& table, std::string_view word, std::size_t width) {
+  std::uint8_t row = table.find(packPrefix(word, width));
+  return row == 0xFF ? kNone : row;
+}
+
+constexpr auto kBlockVerbRowsTable = rowTable<32>(kBlockVerbs, 7, 0, kBlockVerbRows);
+constexpr auto kRun1Table = rowTable<128>(kOperations, 7, 0, kOperationRun1Rows);
+constexpr auto kRun2Table = rowTable<64>(kOperations, 7, kOperationRun1Rows, kOperationRows);
 
 bool isCode(std::string_view code, char a, char b) {
   return code.size() == 2 && code[0] == a && code[1] == b;
@@ -304,23 +284,26 @@ constexpr std::array<std::size_t, kRunStarts.size()> kRunEnds = [] {
   return ends;
 }();
 
-// The condition-keyword row that a search from the kind code finds: XX
-// examines every row, any other code stops at the first separator after its
-// run's start.
+// The condition-keyword searches: XX examines every row, a kind code
+// the rows from its run's start to the first separator after it, any other
+// code the general run.
+constexpr auto kAllConditions = rowTable<128>(kConditions, 5, 0, kConditionRows);
+constexpr auto kGeneralConditions = rowTable<32>(kConditions, 5, 0, kGeneralEnd);
+constexpr std::array<RowTable<32>, kRunStarts.size()> kRunConditions = [] {
+  std::array<RowTable<32>, kRunStarts.size()> tables{};
+  for (std::size_t i = 0; i < tables.size(); ++i)
+    tables[i] = rowTable<32>(kConditions, 5, kRunStarts[i].row - 1, kRunEnds[i]);
+  return tables;
+}();
+
+// The condition-keyword row that a search from the kind code finds.
 std::size_t findCondition(std::string_view kindCode, std::string_view word) {
-  // No word finds a separator: its first character, 0xFF, begins no
-  // keyword row, so the index gives such a word no rows to compare.
-  if (isCode(kindCode, 'X', 'X'))
-    return findKey(kConditionKeys, kConditionIndex, 0, kConditionRows, word, 5);
-  std::size_t first = 0, end = kGeneralEnd;
-  for (std::size_t i = 0; i < kRunStarts.size(); ++i) {
-    const RunStart& r = kRunStarts[i];
-    if (isCode(kindCode, r.kindCode[0], r.kindCode[1])) {
-      first = r.row - 1;
-      end = kRunEnds[i];
-    }
-  }
-  return findKey(kConditionKeys, kConditionIndex, first, end, word, 5);
+  const RowTable<32>* table = &kGeneralConditions;
+  if (isCode(kindCode, 'X', 'X')) return findKey(kAllConditions, word, 5);
+  for (std::size_t i = 0; i < kRunStarts.size(); ++i)
+    if (isCode(kindCode, kRunStarts[i].kindCode[0], kRunStarts[i].kindCode[1]))
+      table = &kRunConditions[i];
+  return findKey(*table, word, 5);
 }
 
 }  // namespace
@@ -341,20 +324,17 @@ bool isSeparatorRow(std::string_view row) {
 }  // namespace vocabulary
 
 bool LOOKID(std::string_view word, Columns<6>& result) {
-  std::size_t row = findKey(vocabulary::kBlockVerbKeys, vocabulary::kBlockVerbIndex, 0,
-                            vocabulary::kBlockVerbRows, word, 7);
+  std::size_t row = vocabulary::findKey(vocabulary::kBlockVerbRowsTable, word, 7);
   return vocabulary::answer(row, vocabulary::kBlockVerbs, 7, result);
 }
 
 bool LOOKVB(std::string_view word, Columns<9>& result) {
-  std::size_t row = findKey(vocabulary::kOperationKeys, vocabulary::kOperationIndex, 0,
-                            vocabulary::kOperationRun1Rows, word, 7);
+  std::size_t row = vocabulary::findKey(vocabulary::kRun1Table, word, 7);
   return vocabulary::answer(row, vocabulary::kOperations, 7, result);
 }
 
 bool LOOKV2(std::string_view word, Columns<9>& result) {
-  std::size_t row = findKey(vocabulary::kOperationKeys, vocabulary::kOperationIndex,
-                            vocabulary::kOperationRun1Rows, vocabulary::kOperationRows, word, 7);
+  std::size_t row = vocabulary::findKey(vocabulary::kRun2Table, word, 7);
   return vocabulary::answer(row, vocabulary::kOperations, 7, result);
 }
 

@@ -67,7 +67,7 @@ class alignas(kLineBytes) BlockQueue {
   bool take(Block& block) {
     std::unique_lock<std::mutex> hold(m_);
     if (!cancelled_ && !closed_ && waiting_.empty()) {
-      // Empty: woken when a few blocks wait, not for each one.
+      // Empty: woken when half the room is filled, not for each block.
       consumerWaits_ = true;
       filled_.wait(hold,
                    [this] { return cancelled_ || closed_ || waiting_.size() >= wakeConsumerAt(); });
@@ -95,7 +95,7 @@ class alignas(kLineBytes) BlockQueue {
   }
 
  private:
-  std::size_t wakeConsumerAt() const { return mostWaiting_ < 2 ? 1 : 2; }
+  std::size_t wakeConsumerAt() const { return mostWaiting_ < 2 ? 1 : mostWaiting_ / 2; }
 
   std::mutex m_;
   std::condition_variable room_;    // the producer waits here for room

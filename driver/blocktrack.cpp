@@ -17,7 +17,7 @@ std::string kindName(const Columns<2>& prefix) {
 
 }  // namespace
 
-void BlockTracker::recordDone(const logic::LogicPass& p, const std::function<Origin()>& at) {
+void BlockTracker::noteOpened(const logic::LogicPass& p, const std::function<Origin()>& at) {
   int level = p.blocks.level;
   for (int lv = 2; lv <= level; ++lv) {
     const logic::BlockEntry& e = p.blocks.blockStack[static_cast<std::size_t>(lv)];

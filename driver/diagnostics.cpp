@@ -244,13 +244,62 @@ void Diagnostics::forEach(const std::function<void(const Diagnostic&)>& visit) c
   visitItems([&visit](const Diagnostics& part, const Item& item) { visit(part.shown(item)); });
 }
 
+namespace {
+
+// A line outside members, with one growth of `out`: a report has hundreds
+// of thousands of them. See appendDiagnostic.
+void appendPlain(std::string& out, std::string_view file, long line, int number,
+                 std::string_view text, std::string_view detail, bool lineEnd) {
+  char digits[24], numberDigits[24];
+  std::size_t lineSize =
+      line > 0
+          ? static_cast<std::size_t>(std::to_chars(digits, std::end(digits), line).ptr - digits)
+          : 0;
+  std::size_t numberSize = static_cast<std::size_t>(
+      std::to_chars(numberDigits, std::end(numberDigits), number).ptr - numberDigits);
+  std::string_view kind = number == 0 ? ": note: " : ": error ";
+  bool withDetail = number != 0 && !detail.empty();
+  std::size_t size = file.size() + (line > 0 ? 1 + lineSize : 0) + kind.size() +
+                     (number != 0 ? numberSize + 2 : 0) + text.size() +
+                     (withDetail ? 2 + detail.size() : 0) + (lineEnd ? 1 : 0);
+  std::size_t at = out.size();
+  out.resize(at + size);
+  char* p = out.data() + at;
+  auto put = [&p](const char* bytes, std::size_t n) {
+    std::memcpy(p, bytes, n);
+    p += n;
+  };
+  put(file.data(), file.size());
+  if (line > 0) {
+    *p++ = ':';
+    put(digits, lineSize);
+  }
+  put(kind.data(), kind.size());
+  if (number != 0) {
+    put(numberDigits, numberSize);
+    put(": ", 2);
+  }
+  put(text.data(), text.size());
+  if (withDetail) {
+    put(": ", 2);
+    put(detail.data(), detail.size());
+  }
+  if (lineEnd) *p = '\n';
+}
+
+}  // namespace
+
 void Diagnostics::appendLine(std::string& out, std::string_view file, const Item& item) const {
   std::string_view kept = texts_[item.text];
-  if (item.number == 0)
-    appendDiagnostic(out, file, item.at.line, {}, 0, 0, kept);
-  else
+  if (item.number == 0) {
+    appendPlain(out, file, item.at.line, 0, kept, {}, true);
+  } else if (item.at.member < 0) {
+    appendPlain(out, file, item.at.line, item.number, errorText(item.number), kept, true);
+  } else {
     appendDiagnostic(out, file, item.at.line, places_.memberOf(item.at), item.at.memberLine,
                      item.number, errorText(item.number), kept);
+    out += '\n';
+  }
 }
 
 void Diagnostics::format(std::string_view file, std::string& out,
@@ -258,7 +307,6 @@ void Diagnostics::format(std::string_view file, std::string& out,
   constexpr std::size_t kBlock = 1 << 20;
   visitItems([&](const Diagnostics& part, const Item& item) {
     part.appendLine(out, file, item);
-    out += '\n';
     if (out.size() >= kBlock && flush) flush(out);
   });
 }
@@ -291,42 +339,7 @@ void appendPlace(std::string& out, std::string_view file, long line) {
 void appendDiagnostic(std::string& out, std::string_view file, long line, std::string_view member,
                       int memberLine, int number, std::string_view text, std::string_view detail) {
   if (member.empty()) {
-    // The common line, put together with one growth of `out`: a report
-    // has hundreds of thousands of them.
-    char digits[24], numberDigits[24];
-    std::size_t lineSize =
-        line > 0
-            ? static_cast<std::size_t>(std::to_chars(digits, std::end(digits), line).ptr - digits)
-            : 0;
-    std::size_t numberSize = static_cast<std::size_t>(
-        std::to_chars(numberDigits, std::end(numberDigits), number).ptr - numberDigits);
-    std::string_view kind = number == 0 ? ": note: " : ": error ";
-    bool withDetail = number != 0 && !detail.empty();
-    std::size_t size = file.size() + (line > 0 ? 1 + lineSize : 0) + kind.size() +
-                       (number != 0 ? numberSize + 2 : 0) + text.size() +
-                       (withDetail ? 2 + detail.size() : 0);
-    std::size_t at = out.size();
-    out.resize(at + size);
-    char* p = out.data() + at;
-    auto put = [&p](const char* bytes, std::size_t n) {
-      std::memcpy(p, bytes, n);
-      p += n;
-    };
-    put(file.data(), file.size());
-    if (line > 0) {
-      *p++ = ':';
-      put(digits, lineSize);
-    }
-    put(kind.data(), kind.size());
-    if (number != 0) {
-      put(numberDigits, numberSize);
-      put(": ", 2);
-    }
-    put(text.data(), text.size());
-    if (withDetail) {
-      put(": ", 2);
-      put(detail.data(), detail.size());
-    }
+    appendPlain(out, file, line, number, text, detail, false);
     return;
   }
   appendPlace(out, file, line);

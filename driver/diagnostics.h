@@ -123,6 +123,7 @@ class Diagnostics {
   void add(const LineMap::Place& at, int number, std::string_view text);
   void spill();
   Diagnostic shown(const Item& item) const;
+  // The item's line of the report and its line end.
   void appendLine(std::string& out, std::string_view file, const Item& item) const;
   // The number an error is reported with: its own, or the one given by
   // numberByText; 0 for an error left out.

@@ -6,9 +6,8 @@
 // and this thread writes the finished stretches in order. A few stretches
 // are in hand at a time, so memory does not grow with the report.
 #include <algorithm>
-#include <condition_variable>
+#include <atomic>
 #include <exception>
-#include <mutex>
 #include <system_error>
 #include <thread>
 
@@ -20,6 +19,7 @@ namespace krv::driver {
 namespace {
 
 constexpr std::size_t kStretchItems = 2048;  // items of a stretch, about
+constexpr std::size_t kNone = ~std::size_t{0};
 
 }  // namespace
 
@@ -54,39 +54,37 @@ class Diagnostics::Merge {
     const Key* hi = c + 1 < cuts_.size() ? &cuts_[c + 1] : nullptr;
     if (readers.empty())
       for (const Run& run : runs_) readers.emplace_back(*run.part, run.from, run.from);
+    // The line of each run's next group in this stretch; a run is done for
+    // it at the first group of the next stretch.
+    constexpr long kDone = -1;
+    std::vector<long> heads(runs_.size(), kDone);
+    auto settle = [&](std::size_t k) {
+      Reader& r = readers[k];
+      heads[k] = kDone;
+      if (r.done()) return;
+      long at = r.peek().at.line;
+      if (!hi || before({at, k, r.index()}, *hi)) heads[k] = at;
+    };
     for (std::size_t k = 0; k < runs_.size(); ++k) {
       std::size_t from = firstFrom(k, lo, readers[k]);
       readers[k].reset(*runs_[k].part, from, hi ? bound(k, *hi) : runs_[k].to);
+      settle(k);
     }
     for (;;) {
       // The group with the first line goes next, from the earliest run when
-      // lines are equal; a run is done for this stretch at the next one's start.
+      // lines are equal.
       std::size_t next = runs_.size();
-      long line = 0;
-      for (std::size_t k = 0; k < runs_.size(); ++k) {
-        Reader& r = readers[k];
-        if (r.done()) continue;
-        long at = r.peek().at.line;
-        if (hi && !before({at, k, r.index()}, *hi)) continue;
-        if (next == runs_.size() || at < line) {
-          next = k;
-          line = at;
-        }
-      }
+      for (std::size_t k = 0; k < runs_.size(); ++k)
+        if (heads[k] != kDone && (next == runs_.size() || heads[k] < heads[next])) next = k;
       if (next == runs_.size()) return;
       Reader& r = readers[next];
       const Diagnostics& part = *runs_[next].part;
       Item head = r.peek();
       head.number = part.numberOf(head);
-      if (head.number != 0) {
-        part.appendLine(out, file, head);
-        out += '\n';
-      }
-      for (r.skip(); !r.done() && r.peek().number == 0; r.skip()) {
-        if (head.number == 0) continue;
-        part.appendLine(out, file, r.peek());
-        out += '\n';
-      }
+      if (head.number != 0) part.appendLine(out, file, head);
+      for (r.skip(); !r.done() && r.peek().number == 0; r.skip())
+        if (head.number != 0) part.appendLine(out, file, r.peek());
+      settle(next);
     }
   }
 
@@ -148,41 +146,35 @@ void Diagnostics::format(std::string_view file, const std::function<void(std::st
   Merge merge(*this);
   const std::size_t count = merge.stretches();
   threads = static_cast<unsigned>(std::min<std::size_t>(threads, count));
+  // A stretch goes to the slot of its number in a ring; this thread writes
+  // them in order, and a thread formats one only once its slot is written.
   struct Slot {
     std::string text;
-    std::size_t number = 0;  // the stretch it holds
-    bool ready = false;      // formatted, not yet written
+    std::atomic<std::size_t> holds{kNone};  // the stretch formatted in it
+    std::exception_ptr fault;               // why it could not be
   };
   std::vector<Slot> ring(static_cast<std::size_t>(threads) + 2);
-  std::mutex m;
-  std::condition_variable changed;
-  std::size_t claimed = 0, written = 0;  // stretches so far
-  bool stopping = false;
-  std::exception_ptr fault;
+  std::atomic<std::size_t> claimed{0}, written{0};  // stretches so far
+  std::atomic<bool> stopping{false};
   auto work = [&] {
     std::vector<Reader> readers;
-    std::unique_lock<std::mutex> hold(m);
     for (;;) {
-      changed.wait(hold,
-                   [&] { return stopping || claimed >= count || claimed < written + ring.size(); });
-      if (stopping || claimed >= count) return;
-      std::size_t c = claimed++;
+      std::size_t c = claimed.fetch_add(1);
+      for (;;) {
+        if (c >= count || stopping.load()) return;
+        std::size_t w = written.load();
+        if (c < w + ring.size()) break;
+        written.wait(w);
+      }
       Slot& slot = ring[c % ring.size()];
-      hold.unlock();
       try {
         slot.text.clear();
         merge.format(c, file, slot.text, readers);
       } catch (...) {
-        hold.lock();
-        if (!fault) fault = std::current_exception();
-        stopping = true;
-        changed.notify_all();
-        return;
+        slot.fault = std::current_exception();
       }
-      hold.lock();
-      slot.number = c;
-      slot.ready = true;
-      changed.notify_all();
+      slot.holds.store(c);
+      slot.holds.notify_one();
     }
   };
   std::vector<std::thread> pool;
@@ -194,34 +186,32 @@ void Diagnostics::format(std::string_view file, const std::function<void(std::st
     }
   }
   auto stop = [&] {
-    {
-      std::lock_guard<std::mutex> hold(m);
-      stopping = true;
-    }
-    changed.notify_all();
+    stopping.store(true);
+    written.fetch_add(1);  // wakes those waiting for a slot, to see the stop
+    written.notify_all();
     for (std::thread& t : pool) t.join();
   };
+  std::exception_ptr fault;
   try {
     std::vector<Reader> readers;  // this thread's, when no other could be started
     std::string alone;
-    while (written < count) {
+    for (std::size_t w = 0; w < count && !fault; ++w) {
       if (pool.empty()) {
         alone.clear();
-        merge.format(written++, file, alone, readers);
+        merge.format(w, file, alone, readers);
         write(alone);
         continue;
       }
-      Slot& slot = ring[written % ring.size()];
-      {
-        std::unique_lock<std::mutex> hold(m);
-        changed.wait(hold, [&] { return fault || (slot.ready && slot.number == written); });
-        if (fault) break;
+      Slot& slot = ring[w % ring.size()];
+      for (std::size_t held = slot.holds.load(); held != w; held = slot.holds.load())
+        slot.holds.wait(held);
+      if (slot.fault) {
+        fault = slot.fault;
+        break;
       }
       write(slot.text);
-      std::lock_guard<std::mutex> hold(m);
-      slot.ready = false;
-      ++written;
-      changed.notify_all();
+      written.store(w + 1);
+      written.notify_all();
     }
   } catch (...) {
     stop();

@@ -131,6 +131,7 @@ void openBlock(LogicPass& p, std::string_view prefix) {
     return;
   }
   ++b.level;
+  ++b.opened;
   BlockEntry& e = b.top();
   e = BlockEntry{};
   e.prefix = Columns<2>(prefix);

@@ -44,7 +44,7 @@ void classify(LogicPass& p) {
   d.verbCode.clear();
   d.prefix.clear();
   p.build.condFlags = 0;
-  p.cond = ConditionState{};
+  p.cond.reset();
   if (st.blockVerb) {
     d.family = st.verbInfo.at(1) - '0';
     d.verbCode = Columns<2>(st.verbInfo.get(2, 3));
@@ -181,7 +181,7 @@ void LogicPass::handleRecord(const recfile::Record& input) {
   stmt.continuesNext = false;
   build.indicatorPlaced = false;
   driver.firstEmitDone = false;
-  cond.firstMark.clear();
+  cond.clearMark();
   bool statement = record.at(5) == '+' && !driver.dataSection;
 
   bool checkContinuation = true;

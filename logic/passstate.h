@@ -6,6 +6,7 @@
 
 #include <array>
 #include <cstdint>
+#include <cstring>
 #include <functional>
 #include <string>
 #include <string_view>
@@ -87,6 +88,7 @@ struct BlockState {
 
   std::array<BlockEntry, kLevels + 1> blockStack;  // entries 1..10; level 1 is the program
   int level = 1;                                   // current block level; 1 at rest
+  long opened = 0;                                 // blocks opened so far
   std::array<Label, kLabelSlots + 1> labelTable;   // slots 1..40; slot 1 the subroutine end
   int nextLabelSlot = 2;                           // next free labelTable slot
   int labelCounter = 0;                            // last label number made, 000-999
@@ -115,6 +117,32 @@ struct ConditionState {
   CondMode mode = CondMode::kQueue;  // the mode of the next translation
   Columns<80> firstOperation;        // FIRST's SETON/BITON/BITOF, until the last record
   Columns<80> firstMark;             // the same, due in the branch; blank: none
+
+  // As made anew, for each statement. The texts are nearly always blank
+  // already: they are read, and written only when they are not.
+  void reset() {
+    compound = false;
+    indicator = false;
+    mode = CondMode::kQueue;
+    clearMark();
+    if (!allSpaces(firstOperation)) firstOperation.clear();
+  }
+  // No FIRST mark due, for each record.
+  void clearMark() {
+    if (!allSpaces(firstMark)) firstMark.clear();
+  }
+
+ private:
+  // Every column a space, compared a word at a time in place.
+  static bool allSpaces(const Columns<80>& text) {
+    std::uint64_t differ = 0;
+    for (int at = 0; at < Columns<80>::kSize; at += 8) {
+      std::uint64_t word;
+      std::memcpy(&word, text.data() + at, sizeof word);
+      differ |= word ^ 0x2020202020202020ULL;
+    }
+    return differ == 0;
+  }
 };
 
 // The record being processed and the driver's state across records.

@@ -131,6 +131,15 @@ const Row kRows[] = {
     {"A B C D E F G H I J K L M EXITSR", "A|B|C|D|E|F|G|H|I|J|K|L|M|GOTO|&ENDSR n=15 error=02"},
     {"A B C D E F G H I J K L M N EXITSR", "A|B|C|D|E|F|G|H|I|J|K|L|M|N n=14 error=02"},
     {"ABCDEFGHIJKLM", "ABCDEFGHIJ|KLM n=2"},
+    // A dash right after 10 characters still ends the word and is dropped;
+    // -ADD after 10 characters begins the next word; a Z-ADD word is cut
+    // at 10 like any other.
+    {"ABCDEFGHIJ-X", "ABCDEFGHIJ|X n=2 Dash=1"},
+    {"ABCDEFGHIJ-ADD", "ABCDEFGHIJ|-ADD n=2"},
+    {"Z-ADDWXYZAB", "Z-ADDWXYZA|B n=2"},
+    {"A-SUB-B", "A-SUB|B n=2 Dash=1"},
+    // Characters above the blank, bytes beyond 127 among them, are text.
+    {"ADD \xC1\xC2 B", "ADD|\xC1\xC2|B n=3"},
     {"MOVE 'IT''S' X", "MOVE|'IT''S'|X n=3"},
     {"MOVE 'A B' X", "MOVE|'A B'|X n=3"},
     {"MOVE 'ABCDEFGH' X", "MOVE|'ABCDEFGH'|X n=3"},
@@ -206,6 +215,29 @@ TEST(AnalyseStatement, LiteralAndCommentRunOnIntoTheIdentificationColumns) {
   note.write(60, "THE COMMENT ENDS AT80");  // columns 60-80
   f.analyse(note);
   EXPECT_EQ(f.a.dump(), "ADD|A|B n=3 comment=[THE COMMENT ENDS AT80]");
+}
+
+// No word reaches beyond column 74, and a dash in column 74 still ends the
+// word it follows.
+TEST(AnalyseStatement, WordsEndAtColumn74) {
+  struct Case {
+    int column;  // where the text is written
+    const char* text;
+    const char* expected;
+  };
+  const Case cases[] = {
+      {70, "ABCDEFGH", "ABCDE n=1"},
+      {70, "ABCD-", "ABCD n=1 Dash=1"},
+      {70, "ABCD-ADD", "ABCD- n=1"},
+      {73, "AB CD", "AB n=1"},
+  };
+  for (const Case& c : cases) {
+    AnalyserFixture f;
+    StmtLine line = statementRecord("");
+    line.write(c.column, c.text);
+    f.analyse(line);
+    EXPECT_EQ(f.a.dump(), c.expected) << c.text << " in column " << c.column;
+  }
 }
 
 TEST(AnalyseStatement, VerbInfoChangesOnlyWithALookup) {
