@@ -54,7 +54,13 @@ bool RecordPipe::read(recfile::Record& record, const Origin*& origin) {
     next_ = 0;
   }
   std::size_t start = next_ == 0 ? 0 : reading_.ends[next_ - 1];
-  putRecord(record, std::string_view(reading_.text).substr(start, reading_.ends[next_] - start));
+  std::size_t length = reading_.ends[next_] - start;
+  // A record filled before is blank past its last text already; records
+  // are short, so most of its 256 positions need no store.
+  putRecord(record, std::string_view(reading_.text).substr(start, length),
+            &record == filled_ ? filledTo_ : recfile::Record::kSize);
+  filled_ = &record;
+  filledTo_ = length;
   origin = &reading_.origins[next_];
   ++next_;
   return true;

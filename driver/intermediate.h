@@ -53,7 +53,8 @@ class RecordPipe : public Intermediate {
   void write(std::string_view record, const Origin& origin) override;
   void close();  // no more records: phase two sees the end after the last
 
-  // Phase two's side.
+  // Phase two's side. A record handed to read again must be as the last
+  // read left it: only the positions that held text are blanked again.
   bool read(recfile::Record& record, Origin& origin) override;
   // The same without a copy of the origin: `origin` is pointed at it, which
   // stays as it is until the next read.
@@ -80,6 +81,8 @@ class RecordPipe : public Intermediate {
   alignas(kLineBytes) Batch writing_;  // phase one's own
   alignas(kLineBytes) Batch reading_;  // phase two's own
   std::size_t next_ = 0;
+  const recfile::Record* filled_ = nullptr;  // the record the last read filled
+  std::size_t filledTo_ = 0;                 // its positions past this were blank
 };
 
 }  // namespace krv::driver

@@ -18,15 +18,20 @@
 namespace krv::driver {
 
 // The bytes read may go up to 15 past the end of `text`: the caller keeps
-// that many readable bytes after it (they are not copied).
-inline void putRecord(recfile::Record& record, std::string_view text) {
+// that many readable bytes after it (they are not copied). When the record
+// is known to be blank from position `blankFrom` + 1 on, the pieces past
+// both that and the text are left as they are.
+inline void putRecord(recfile::Record& record, std::string_view text,
+                      std::size_t blankFrom = recfile::Record::kSize) {
   std::size_t n = text.size() < recfile::Record::kSize ? text.size() : recfile::Record::kSize;
 #if defined(__SSE2__)
   static_assert(recfile::Record::kSize % 16 == 0);
   const __m128i blanks = _mm_set1_epi8(' ');
   const __m128i lanes = _mm_setr_epi8(0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15);
   char* out = record.data();
-  for (std::size_t i = 0; i < recfile::Record::kSize; i += 16) {
+  std::size_t end = n > blankFrom ? n : blankFrom;
+  if (end > recfile::Record::kSize) end = recfile::Record::kSize;
+  for (std::size_t i = 0; i < end; i += 16) {
     __m128i piece = blanks;
     if (i < n) {
       piece = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text.data() + i));
@@ -38,6 +43,7 @@ inline void putRecord(recfile::Record& record, std::string_view text) {
     _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i), piece);
   }
 #else
+  (void)blankFrom;
   record.set(1, recfile::Record::kSize, text.substr(0, n));
 #endif
 }

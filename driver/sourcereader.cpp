@@ -3,8 +3,6 @@
 #include <string_view>
 #include <utility>
 
-#include "driver/recordcopy.h"
-
 namespace krv::driver {
 
 SourceReader::SourceReader(SourceFile& source) : source_(source) {
@@ -18,10 +16,14 @@ SourceReader::~SourceReader() {
 void SourceReader::read() {
   try {
     std::string_view line;
+    // Room for the most a block holds, made once for each block: grown
+    // line by line, the text would double past it.
+    constexpr std::size_t kMost = kBlockBytes + recfile::kRecordLength + kRecordSlack;
     while (!stopping_.load(std::memory_order_relaxed) && source_.nextLine(line)) {
+      if (writing_.text.capacity() < kMost) writing_.text.reserve(kMost);
       writing_.text.append(line);
       writing_.ends.push_back(static_cast<std::uint32_t>(writing_.text.size()));
-      if (writing_.ends.size() >= kBlockLines) handOver();
+      if (writing_.ends.size() >= kBlockLines || writing_.text.size() >= kBlockBytes) handOver();
     }
     if (!writing_.ends.empty()) handOver();
   } catch (...) {
@@ -35,14 +37,11 @@ void SourceReader::handOver() {
   queue_.put(writing_);
 }
 
-bool SourceReader::next(recfile::Record& record) {
+bool SourceReader::takeBlock() {
   while (next_ >= reading_.ends.size()) {
     if (!queue_.take(reading_)) return false;
     next_ = 0;
   }
-  std::size_t start = next_ == 0 ? 0 : reading_.ends[next_ - 1];
-  putRecord(record, std::string_view(reading_.text).substr(start, reading_.ends[next_] - start));
-  ++next_;
   return true;
 }
 

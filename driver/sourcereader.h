@@ -14,10 +14,12 @@
 #include <cstdint>
 #include <exception>
 #include <string>
+#include <string_view>
 #include <thread>
 #include <vector>
 
 #include "driver/blockqueue.h"
+#include "driver/recordcopy.h"
 #include "driver/sourcefile.h"
 #include "recfile/linefile.h"
 
@@ -25,7 +27,11 @@ namespace krv::driver {
 
 class SourceReader {
  public:
-  static constexpr std::size_t kBlockLines = 2048;
+  // A block goes over when it holds either many lines or many bytes; few
+  // hand-overs, since each wakes the other thread, and memory the same
+  // whatever the lengths of the lines.
+  static constexpr std::size_t kBlockLines = 8192;
+  static constexpr std::size_t kBlockBytes = 128 * 1024;
   static constexpr std::size_t kBlocksWaiting = 4;
 
   // Starts reading `source`, which is not touched from here on until finish().
@@ -35,7 +41,13 @@ class SourceReader {
   ~SourceReader();
 
   // The next line as a record, as SourceFile::next gives it.
-  bool next(recfile::Record& record);
+  bool next(recfile::Record& record) {
+    if (next_ >= reading_.ends.size() && !takeBlock()) return false;
+    std::size_t start = next_ == 0 ? 0 : reading_.ends[next_ - 1];
+    putRecord(record, std::string_view(reading_.text).substr(start, reading_.ends[next_] - start));
+    ++next_;
+    return true;
+  }
   // Stops the reading where it is and waits for it; a failure of the reading
   // thread is thrown here. Afterwards the source's problem() is its own.
   void finish();
@@ -51,6 +63,7 @@ class SourceReader {
   };
 
   void read();
+  bool takeBlock();  // the next block with lines in it; false at the end
   void handOver();
   void stop();
 

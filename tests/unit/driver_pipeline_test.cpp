@@ -79,6 +79,16 @@ TEST(DriverPipeline, RecordsAreFilledWithBlanks) {
       EXPECT_EQ(r, recfile::Record(std::string_view(bytes).substr(from, n))) << from << " " << n;
     }
   }
+  // A record filled before, told how far its text went, is blank past the
+  // new text however long the old one was.
+  for (std::size_t before : {0, 1, 15, 16, 17, 80, 255, 256}) {
+    for (std::size_t n = 0; n <= static_cast<std::size_t>(recfile::Record::kSize); ++n) {
+      recfile::Record r;
+      putRecord(r, std::string_view(bytes).substr(3, before));
+      putRecord(r, std::string_view(bytes).substr(5, n), before);
+      EXPECT_EQ(r, recfile::Record(std::string_view(bytes).substr(5, n))) << before << " " << n;
+    }
+  }
 }
 
 // Through the pipe on two threads, records of every length and their

@@ -152,6 +152,13 @@ TEST_F(DriverFiles, SourceReadAheadGivesTheFilesLinesAndItsProblem) {
       {"both line ends and a Ctrl-Z", "A\r\nB\nC\r\n\x1a"},
       {"lines across blocks", many},
       {"a full block and one more", std::string(SourceReader::kBlockLines + 1, '\n')},
+      {"blocks full by their bytes",
+       [] {
+         std::string text;
+         for (std::size_t i = 0; i < 3 * SourceReader::kBlockBytes / 200; ++i)
+           text += std::to_string(i) + std::string(196, 'W') + "\r\n";
+         return text;
+       }()},
       {"a NUL after blocks of lines", many + std::string("X\0\n", 3) + "after\n"},
       {"a long line after them", many + std::string(300, 'X') + "\nB\n"},
       {"256 characters and a CR last", many + std::string(256, 'Y') + "\r"},
