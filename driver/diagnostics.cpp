@@ -344,6 +344,7 @@ void appendPlain(std::string& out, std::string_view file, long line, std::string
   out.resize(at + size);
   char* p = out.data() + at;
   auto put = [&p](std::string_view bytes) {
+    if (bytes.empty()) return;  // an empty view may have no data at all
     std::memcpy(p, bytes.data(), bytes.size());
     p += bytes.size();
   };
