@@ -180,6 +180,13 @@ constexpr WordKey kWords5[] = {
     {key5("SETOF"), Word::SetOf5}, {key5("EXCPT"), Word::Excpt5}, {key5("ANDDO"), Word::AndDo5},
 };
 
+constexpr bool fillsFive(const WordKey (&words)[std::size(kWords5)]) {
+  for (const WordKey& w : words)
+    if ((w.key & byteAt(0xFF, 4)) == byteAt(' ', 4)) return false;
+  return true;
+}
+static_assert(fillsFive(kWords5));
+
 template <std::size_t Size, std::size_t N>
 constexpr KeyTable<Word, Size, Word::None> wordTable(const WordKey (&words)[N]) {
   KeyTable<Word, Size, Word::None> table;
@@ -192,8 +199,11 @@ constexpr auto kTable5 = wordTable<64>(kWords5);
 // Tokens are compared on their first 8 characters (or 5), slots on all 10.
 struct TokenKey {
   TokenKey() = default;  // a blank token's: no word
+  // Every word of the 5-character list fills its 5 characters, so a token
+  // shorter than that needs no look-up there.
   explicit TokenKey(const Token& t)
-      : word8(kTable8.find(head8(t.data()))), word5(kTable5.find(head5(t.data()))) {}
+      : word8(kTable8.find(head8(t.data()))),
+        word5(t.at(5) == ' ' ? Word::None : kTable5.find(head5(t.data()))) {}
   Word word8 = Word::None;  // the word the first 8 characters spell, if any
   Word word5 = Word::None;  // ... and the first 5
 };

@@ -55,23 +55,104 @@ void Diagnostics::add(const LineMap::Place& at, int number, std::string_view tex
   push({at, intern(text), number});
 }
 
-// The items in memory go to the end of the temporary file. Should it fail
-// (no room for it), they all stay in memory from here on.
+namespace {
+
+void putNumber(std::string& out, std::uint64_t n) {
+  for (; n >= 0x80; n >>= 7) out += static_cast<char>((n & 0x7F) | 0x80);
+  out += static_cast<char>(n);
+}
+
+// A signed number as an unsigned one, small for numbers near 0.
+std::uint64_t zigzag(std::uint64_t n) {
+  return (n << 1) ^ (0 - (n >> 63));
+}
+std::uint64_t unzigzag(std::uint64_t n) {
+  return (n >> 1) ^ (0 - (n & 1));
+}
+std::uint64_t signedNumber(long n) {
+  return zigzag(static_cast<std::uint64_t>(static_cast<std::int64_t>(n)));
+}
+
+bool getNumber(const char*& p, const char* end, std::uint64_t& n) {
+  if (p < end && static_cast<unsigned char>(*p) < 0x80) {  // most are
+    n = static_cast<unsigned char>(*p++);
+    return true;
+  }
+  n = 0;
+  for (int shift = 0; p < end && shift < 64; shift += 7) {
+    auto byte = static_cast<unsigned char>(*p++);
+    n |= static_cast<std::uint64_t>(byte & 0x7F) << shift;
+    if (byte < 0x80) return true;
+  }
+  return false;
+}
+
+}  // namespace
+
+// Each item: its number, its line as a difference from the line of the
+// item of its kind (error or note) before it, its text, member and member
+// line. Lines of errors follow each other closely; a note's line is where
+// something was first seen, often far back.
+void Diagnostics::pack(const Item* from, const Item* to, std::string& out) {
+  std::uint64_t lastError = 0, lastNote = 0;
+  for (const Item* i = from; i != to; ++i) {
+    std::uint64_t& last = i->number == 0 ? lastNote : lastError;
+    auto line = static_cast<std::uint64_t>(i->at.line);
+    putNumber(out, signedNumber(i->number));
+    putNumber(out, zigzag(line - last));
+    last = line;
+    putNumber(out, i->text);
+    putNumber(out, signedNumber(i->at.member));
+    putNumber(out, signedNumber(i->at.memberLine));
+  }
+}
+
+bool Diagnostics::unpack(const char* from, const char* to, std::vector<Item>& out) {
+  std::uint64_t lastError = 0, lastNote = 0;
+  std::uint64_t number, line, text, member, memberLine;
+  while (from < to) {
+    if (!getNumber(from, to, number) || !getNumber(from, to, line) || !getNumber(from, to, text) ||
+        !getNumber(from, to, member) || !getNumber(from, to, memberLine))
+      return false;
+    Item item;
+    item.number = static_cast<int>(static_cast<std::int64_t>(unzigzag(number)));
+    std::uint64_t& last = item.number == 0 ? lastNote : lastError;
+    last += unzigzag(line);
+    item.at.line = static_cast<long>(last);
+    item.text = static_cast<std::uint32_t>(text);
+    item.at.member = static_cast<int>(static_cast<std::int64_t>(unzigzag(member)));
+    item.at.memberLine = static_cast<int>(static_cast<std::int64_t>(unzigzag(memberLine)));
+    out.push_back(item);
+  }
+  return true;
+}
+
+// The items in memory go to the end of the temporary file, packed a block
+// at a time. Should it fail (no room for it), they all stay in memory from
+// here on.
 void Diagnostics::spill() {
   if (!file_) file_.reset(std::tmpfile());
-  std::size_t bytes = items_.size() * sizeof(Item), done = 0;
-  const auto* data = reinterpret_cast<const char*>(items_.data());
-  while (file_ && done < bytes) {
-    ssize_t n = ::pwrite(::fileno(file_.get()), data + done, bytes - done,
-                         static_cast<off_t>(spilled_ * sizeof(Item) + done));
+  std::uint64_t start = blockEnds_.empty() ? 0 : blockEnds_.back();
+  std::string bytes;
+  std::vector<std::uint64_t> ends;
+  for (std::size_t b = 0; b < items_.size(); b += kBlockItems) {
+    std::size_t e = std::min(items_.size(), b + kBlockItems);
+    pack(items_.data() + b, items_.data() + e, bytes);
+    ends.push_back(start + bytes.size());
+  }
+  std::size_t done = 0;
+  while (file_ && done < bytes.size()) {
+    ssize_t n = ::pwrite(::fileno(file_.get()), bytes.data() + done, bytes.size() - done,
+                         static_cast<off_t>(start + done));
     if (n < 0 && errno == EINTR) continue;
     if (n <= 0) break;
     done += static_cast<std::size_t>(n);
   }
-  if (!file_ || done < bytes) {
+  if (!file_ || done < bytes.size()) {
     memoryOnly_ = true;
     return;
   }
+  blockEnds_.insert(blockEnds_.end(), ends.begin(), ends.end());
   spilled_ += items_.size();
   items_.clear();
 }
@@ -180,6 +261,7 @@ void Diagnostics::sortOwn() {
   }
   file_.reset();
   spilled_ = 0;
+  blockEnds_.clear();
   memoryOnly_ = true;
   runs_.clear();
 }
@@ -247,44 +329,50 @@ void Diagnostics::forEach(const std::function<void(const Diagnostic&)>& visit) c
 namespace {
 
 // A line outside members, with one growth of `out`: a report has hundreds
-// of thousands of them. See appendDiagnostic.
-void appendPlain(std::string& out, std::string_view file, long line, int number,
+// of thousands of them. After the file and line come `lead` and `text`,
+// then a colon and `detail` when there is one.
+void appendPlain(std::string& out, std::string_view file, long line, std::string_view lead,
                  std::string_view text, std::string_view detail, bool lineEnd) {
-  char digits[24], numberDigits[24];
+  char digits[24];
   std::size_t lineSize =
       line > 0
           ? static_cast<std::size_t>(std::to_chars(digits, std::end(digits), line).ptr - digits)
           : 0;
-  std::size_t numberSize = static_cast<std::size_t>(
-      std::to_chars(numberDigits, std::end(numberDigits), number).ptr - numberDigits);
-  std::string_view kind = number == 0 ? ": note: " : ": error ";
-  bool withDetail = number != 0 && !detail.empty();
-  std::size_t size = file.size() + (line > 0 ? 1 + lineSize : 0) + kind.size() +
-                     (number != 0 ? numberSize + 2 : 0) + text.size() +
-                     (withDetail ? 2 + detail.size() : 0) + (lineEnd ? 1 : 0);
+  std::size_t size = file.size() + (line > 0 ? 1 + lineSize : 0) + lead.size() + text.size() +
+                     (detail.empty() ? 0 : 2 + detail.size()) + (lineEnd ? 1 : 0);
   std::size_t at = out.size();
   out.resize(at + size);
   char* p = out.data() + at;
-  auto put = [&p](const char* bytes, std::size_t n) {
-    std::memcpy(p, bytes, n);
-    p += n;
+  auto put = [&p](std::string_view bytes) {
+    if (bytes.empty()) return;  // an empty view may have no data at all
+    std::memcpy(p, bytes.data(), bytes.size());
+    p += bytes.size();
   };
-  put(file.data(), file.size());
+  put(file);
   if (line > 0) {
     *p++ = ':';
-    put(digits, lineSize);
+    put({digits, lineSize});
   }
-  put(kind.data(), kind.size());
-  if (number != 0) {
-    put(numberDigits, numberSize);
-    put(": ", 2);
-  }
-  put(text.data(), text.size());
-  if (withDetail) {
-    put(": ", 2);
-    put(detail.data(), detail.size());
+  put(lead);
+  put(text);
+  if (!detail.empty()) {
+    put(": ");
+    put(detail);
   }
   if (lineEnd) *p = '\n';
+}
+
+// ": error NNN: " and the error's text, made once for every number.
+std::string_view errorLead(int number) {
+  struct Leads {
+    std::string texts[1000];
+    Leads() {
+      for (int n = 0; n < 1000; ++n)
+        texts[n] = ": error " + std::to_string(n) + ": " + std::string(errorText(n));
+    }
+  };
+  static const Leads leads;
+  return leads.texts[number];
 }
 
 }  // namespace
@@ -292,9 +380,9 @@ void appendPlain(std::string& out, std::string_view file, long line, int number,
 void Diagnostics::appendLine(std::string& out, std::string_view file, const Item& item) const {
   std::string_view kept = texts_[item.text];
   if (item.number == 0) {
-    appendPlain(out, file, item.at.line, 0, kept, {}, true);
-  } else if (item.at.member < 0) {
-    appendPlain(out, file, item.at.line, item.number, errorText(item.number), kept, true);
+    appendPlain(out, file, item.at.line, ": note: ", kept, {}, true);
+  } else if (item.at.member < 0 && item.number > 0 && item.number < 1000) {
+    appendPlain(out, file, item.at.line, errorLead(item.number), {}, kept, true);
   } else {
     appendDiagnostic(out, file, item.at.line, places_.memberOf(item.at), item.at.memberLine,
                      item.number, errorText(item.number), kept);
@@ -339,8 +427,13 @@ void appendPlace(std::string& out, std::string_view file, long line) {
 void appendDiagnostic(std::string& out, std::string_view file, long line, std::string_view member,
                       int memberLine, int number, std::string_view text, std::string_view detail) {
   if (member.empty()) {
-    appendPlain(out, file, line, number, text, detail, false);
-    return;
+    if (number == 0) return appendPlain(out, file, line, ": note: ", text, {}, false);
+    char lead[40] = ": error ";
+    char* end = std::to_chars(lead + 8, lead + sizeof lead - 2, number).ptr;
+    *end++ = ':';
+    *end++ = ' ';
+    return appendPlain(out, file, line, {lead, static_cast<std::size_t>(end - lead)}, text, detail,
+                       false);
   }
   appendPlace(out, file, line);
   if (number == 0) {

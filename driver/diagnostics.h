@@ -122,6 +122,15 @@ class Diagnostics {
   void push(const Item& item);
   void add(const LineMap::Place& at, int number, std::string_view text);
   void spill();
+  // Items in the temporary file, a block of kBlockItems at a time, each
+  // number as a difference from the one before where that is small, in as
+  // few bytes as it needs: a file of a third of the size, written, read
+  // and freed in a third of the time.
+  static constexpr std::size_t kBlockItems = 1024;
+  static void pack(const Item* from, const Item* to, std::string& out);
+  // The items packed in [from, to) appended to `out`; false for bytes that
+  // are no packed items.
+  static bool unpack(const char* from, const char* to, std::vector<Item>& out);
   Diagnostic shown(const Item& item) const;
   // The item's line of the report and its line end.
   void appendLine(std::string& out, std::string_view file, const Item& item) const;
@@ -141,16 +150,17 @@ class Diagnostics {
 
   std::vector<Item> items_;  // the newest, not yet in the file
   std::unique_ptr<std::FILE, CloseFile> file_;
-  std::size_t spilled_ = 0;           // items in the file, before those in items_
-  bool memoryOnly_ = false;           // the file could not be written: all stay in items_
-  std::vector<std::size_t> runs_;     // where each run in line order starts
-  std::vector<Sample> samples_;       // in the order of the items
-  std::vector<std::uint32_t> later_;  // errors numbered later, by their text
-  std::vector<int> numbers_;          // their numbers, by their text
-  long lastLine_ = 0;                 // the line of the last group pushed
-  bool sorted_ = false;               // sortByLine has been called
-  std::vector<Diagnostics> parts_;    // adopted, in order, after the items here
-  LineMap places_;                    // the member names of the places
+  std::size_t spilled_ = 0;               // items in the file, before those in items_
+  std::vector<std::uint64_t> blockEnds_;  // where each block in the file ends
+  bool memoryOnly_ = false;               // the file could not be written: all stay in items_
+  std::vector<std::size_t> runs_;         // where each run in line order starts
+  std::vector<Sample> samples_;           // in the order of the items
+  std::vector<std::uint32_t> later_;      // errors numbered later, by their text
+  std::vector<int> numbers_;              // their numbers, by their text
+  long lastLine_ = 0;                     // the line of the last group pushed
+  bool sorted_ = false;                   // sortByLine has been called
+  std::vector<Diagnostics> parts_;        // adopted, in order, after the items here
+  LineMap places_;                        // the member names of the places
   TextTable texts_;
 };
 

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <stdexcept>
+#include <string>
 #include <vector>
 
 #include "driver/diagnostics.h"
@@ -35,26 +36,31 @@ class Diagnostics::Reader {
   std::size_t index() const { return next_; }
 
  private:
+  // The block of the file that holds the next item.
   void load() {
-    std::size_t n = std::min(kBlock, std::min(to_, d_->spilled_) - next_);
-    block_.resize(n);
-    blockStart_ = next_;
-    std::size_t bytes = n * sizeof(Item), done = 0;
-    auto* out = reinterpret_cast<char*>(block_.data());
-    while (done < bytes) {
-      ssize_t got = ::pread(::fileno(d_->file_.get()), out + done, bytes - done,
-                            static_cast<off_t>(next_ * sizeof(Item) + done));
+    std::size_t b = next_ / kBlockItems;
+    std::uint64_t from = b == 0 ? 0 : d_->blockEnds_[b - 1], to = d_->blockEnds_[b];
+    bytes_.resize(static_cast<std::size_t>(to - from));
+    std::size_t done = 0;
+    while (done < bytes_.size()) {
+      ssize_t got = ::pread(::fileno(d_->file_.get()), bytes_.data() + done, bytes_.size() - done,
+                            static_cast<off_t>(from + done));
       if (got < 0 && errno == EINTR) continue;
       if (got <= 0) throw std::runtime_error("the errors' temporary file cannot be read");
       done += static_cast<std::size_t>(got);
     }
+    block_.clear();
+    blockStart_ = b * kBlockItems;
+    if (!unpack(bytes_.data(), bytes_.data() + bytes_.size(), block_) ||
+        block_.size() != std::min(kBlockItems, d_->spilled_ - blockStart_))
+      throw std::runtime_error("the errors' temporary file cannot be read");
   }
-  static constexpr std::size_t kBlock = 1024;
 
   const Diagnostics* d_;
   std::size_t next_, to_;
-  std::vector<Item> block_;
+  std::vector<Item> block_;  // the items of the block read last
   std::size_t blockStart_ = 0;
+  std::string bytes_;  // the block as the file holds it
 };
 
 }  // namespace krv::driver

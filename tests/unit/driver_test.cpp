@@ -590,8 +590,9 @@ TEST(DriverDiagnostics, ReportsMadeOnThreadsKeepTheOrder) {
   struct Stretch {
     long from, step;
     int groups;
-    int notes;   // after each error
-    int number;  // Diagnostics::kNumberedLater: by its text, which cycles A, B, C
+    int notes;                // after each error
+    int number;               // Diagnostics::kNumberedLater: by its text, which cycles A, B, C
+    const char* member = "";  // the errors' member, their member lines 1, 2, ...
   };
   struct Case {
     const char* what;
@@ -613,6 +614,9 @@ TEST(DriverDiagnostics, ReportsMadeOnThreadsKeepTheOrder) {
        {{{4000, -3, 300, 1, 215}}, {{1, 1, many, 0, later}}}},
       {"runs each shorter than a sample",
        {{{1, 1, 100, 0, 301}, {1, 1, 100, 1, 302}, {50, 1, 100, 0, 303}}, {{1, 3, many, 2, 302}}}},
+      {"errors in members, lines far apart and past what 32 bits hold, in the file",
+       {{{1, 100000, many, 1, 302, "PAYCALC"}, {5000000000, 1, many, 0, 301, "TAX"}},
+        {{3, 100000, many, 0, later, "PAYCALC"}}}},
   };
   const std::vector<int> numbers = {303, 0, 301};  // of A, B, C
   for (const Case& c : cases) {
@@ -632,18 +636,24 @@ TEST(DriverDiagnostics, ReportsMadeOnThreadsKeepTheOrder) {
           long line = st.from + st.step * k;
           std::string detail = "s" + std::to_string(s) + "g" + std::to_string(g);
           int number = st.number;
+          Origin at{line, st.member, *st.member ? k + 1 : 0};
           if (number == later) {
             int t = g % 3;
-            store.errorWith({line, "", 0}, later, texts[t]);
+            store.errorWith(at, later, texts[t]);
             number = numbers[static_cast<std::size_t>(t)];
             detail = std::string(1, static_cast<char>('A' + t));
           } else {
-            store.error({line, "", 0}, number, detail);
+            store.error(at, number, detail);
           }
           Group group{line, {}};
           if (number != 0) {
             group.lines = "P:" + std::to_string(line) + ": error " + std::to_string(number) + ": " +
-                          std::string(errorText(number)) + ": " + detail + "\n";
+                          std::string(errorText(number)) + ": " + detail;
+            if (*st.member)
+              group.lines += " (in member " + std::string(st.member) + ", line " +
+                             std::to_string(k + 1) + ", called from P:" + std::to_string(line) +
+                             ")";
+            group.lines += "\n";
             ++errors;
           }
           for (int n = 0; n < st.notes; ++n) {
