@@ -92,10 +92,16 @@ void Translation::finish() {
 
 namespace {
 
-// Phase one's state, on cache lines of its own. The stages' state lies side
-// by side on this stack and each stage writes its own for every record: a
-// line holding some of two stages' state would pass from one processor to
-// the other and back all the time.
+// A value on cache lines of its own. The stages' state lies side by side on
+// this stack and each stage writes its own for every record or line: a
+// cache line holding some of two stages' state would pass from one
+// processor to the other and back all the time.
+template <typename T>
+struct alignas(kLineBytes) OwnLines {
+  T value;
+};
+
+// Phase one's state, on cache lines of its own (see OwnLines).
 struct alignas(kLineBytes) PhaseOneState {
   template <typename... Args>
   explicit PhaseOneState(Args&&... args) : scan(std::forward<Args>(args)...) {}
@@ -144,7 +150,8 @@ class PhaseOne {
 FileResult translateFile(const FileJob& job) {
   FileResult result;
   Translation t;
-  SourceFile source;
+  OwnLines<SourceFile> sourceLines;  // read on a thread of its own (see OwnLines)
+  SourceFile& source = sourceLines.value;
   auto fail = [&](const std::string& name, const std::string& reason) {
     t.diags.failure(name, reason);
     result.failed = true;
