@@ -139,13 +139,29 @@ void OutputStage::run() {
   try {
     Block block;
     int sequence = 0;  // numbered lines so far, shown modulo 10000, as phase two counts them
-    char numbered[80];
+    // A block's lines as written, each ended by CR LF, handed to the output
+    // at once: a numbered line is made here in place, all its 80 columns,
+    // and then ends after its last text.
+    std::unique_ptr<char[]> written;
+    std::size_t room = 0;
     while (queue_.take(block)) {
+      std::size_t need = block.size + 82 * block.count;
+      if (need > room) {
+        written = std::make_unique_for_overwrite<char[]>(need);
+        room = need;
+      }
+      char* out = written.get();
       for (std::size_t i = 0, start = 0; i < block.count; start = block.lines[i++].end) {
-        std::string_view text = shown(block, i, start, sequence, numbered);
-        output_.line(text);
+        std::string_view text = shown(block, i, start, sequence, out);
+        if (text.data() != out) {
+          std::memcpy(out, text.data(), text.size());
+          text = std::string_view(out, text.size());
+        }
+        std::memcpy(out + text.size(), "\r\n", 2);
+        out += text.size() + 2;
         if (!checking) labels_.line(text, block.origins[block.lines[i].source]);
       }
+      output_.lines(std::string_view(written.get(), static_cast<std::size_t>(out - written.get())));
       if (checking) checks_.put(block);
     }
   } catch (...) {
