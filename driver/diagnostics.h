@@ -126,7 +126,7 @@ class Diagnostics {
   // number as a difference from the one before where that is small, in as
   // few bytes as it needs: a file of a third of the size, written, read
   // and freed in a third of the time.
-  static constexpr std::size_t kBlockItems = 1024;
+  static constexpr std::size_t kBlockItems = 256;
   static void pack(const Item* from, const Item* to, std::string& out);
   // The items packed in [from, to) appended to `out`; false for bytes that
   // are no packed items.
