@@ -96,8 +96,18 @@ void OutputStage::run() {
   try {
     Block block;
     int sequence = 0;  // numbered lines so far, shown modulo 10000, as phase two counts them
-    char numbered[80];
+    // A block's lines as written, each ended by CR LF, handed to the output
+    // at once: a numbered line is made here in place, all its 80 columns,
+    // and then ends after its last text.
+    std::unique_ptr<char[]> written;
+    std::size_t room = 0;
     while (queue_.take(block)) {
+      std::size_t need = block.size + 82 * block.count;
+      if (need > room) {
+        written = std::make_unique_for_overwrite<char[]>(need);
+        room = need;
+      }
+      char* out = written.get();
       std::size_t start = 0;
       for (std::size_t i = 0; i < block.count; ++i) {
         const Block::Line& line = block.lines[i];
@@ -113,13 +123,17 @@ void OutputStage::run() {
             std::memcpy(padded, text.data(), text.size());
             columns = padded;
           }
-          text = logic::numberedLine(columns, sequence, numbered);
-        } else if (line.kind == logic::LineKind::kCounted) {
-          sequence = (sequence + 1) % 10000;
+          text = logic::numberedLine(columns, sequence, out);
+        } else {
+          if (line.kind == logic::LineKind::kCounted) sequence = (sequence + 1) % 10000;
+          std::memcpy(out, text.data(), text.size());
+          text = std::string_view(out, text.size());
         }
-        output_.line(text);
+        std::memcpy(out + text.size(), "\r\n", 2);
+        out += text.size() + 2;
         labels_.line(text, block.origins[line.source]);
       }
+      output_.lines(std::string_view(written.get(), static_cast<std::size_t>(out - written.get())));
     }
   } catch (...) {
     fault_ = std::current_exception();
