@@ -33,6 +33,22 @@ void copyLine(char* to, const char* from) {
 #endif
 }
 
+// Asks for the cache line at `at` to be made this core's own ahead of the
+// stores to it. A block's memory was last read by the writer's thread on
+// another core: a store to a line still held there waits until that core
+// lets it go, and enough such stores in a row hold up every store behind
+// them. Only a hint: no fault, nothing changes.
+inline void ownAhead(const void* at) {
+#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
+  asm volatile("prefetchw %0" : : "m"(*static_cast<const char*>(at)));
+#else
+  (void)at;
+#endif
+}
+
+// How far ahead of the stores the lines are asked for.
+constexpr std::size_t kOwnAheadBytes = 512;
+
 }  // namespace
 
 OutputStage::OutputStage(WholeFile& output, LabelCheck& labels, const Origin* const& current)
@@ -70,6 +86,9 @@ void OutputStage::line(std::string_view text, logic::LineKind kind) {
   // in, it is read at once, where the library's copy reads wider pieces
   // that straddle two stores and wait for both to land.
   char* at = filling_.bytes.get() + filling_.size;
+  if (need + kOwnAheadBytes <= filling_.room) ownAhead(at + kOwnAheadBytes);
+  if (filling_.count % 8 == 0 && filling_.count + 64 < kBlockLines)
+    ownAhead(&filling_.lines[filling_.count + 64]);
   if (text.size() == 80)
     copyLine(at, text.data());
   else
