@@ -33,20 +33,7 @@ void copyLine(char* to, const char* from) {
 #endif
 }
 
-// Asks for the cache line at `at` to be made this core's own ahead of the
-// stores to it. A block's memory was last read by the writer's thread on
-// another core: a store to a line still held there waits until that core
-// lets it go, and enough such stores in a row hold up every store behind
-// them. Only a hint: no fault, nothing changes.
-inline void ownAhead(const void* at) {
-#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
-  asm volatile("prefetchw %0" : : "m"(*static_cast<const char*>(at)));
-#else
-  (void)at;
-#endif
-}
-
-// How far ahead of the stores the lines are asked for.
+// How far ahead of phase two's stores the block's lines are asked for.
 constexpr std::size_t kOwnAheadBytes = 512;
 
 }  // namespace
