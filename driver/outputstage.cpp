@@ -57,6 +57,8 @@ void OutputStage::line(std::string_view text, logic::LineKind kind) {
     handOver();
   if (!filling_.lines) filling_.lines = std::make_unique_for_overwrite<Block::Line[]>(kBlockLines);
   if (fresh_) {
+    std::size_t n = filling_.origins.size();
+    if (n + 4 < filling_.origins.capacity()) ownAhead(filling_.origins.data() + n + 4);
     filling_.origins.push_back(*current_);
     fresh_ = false;
   }
