@@ -80,7 +80,7 @@ void flushQueue(LineQueue& q, CalcLine& calcLine) {
   q.queueMode = 0;
 }
 
-void LineQueue::queue(const CalcLine& line) {
+void LineQueue::queueAtLimit(const CalcLine& line) {
   queueMode = 0;
   queueLine(*this, line);
 }

@@ -35,8 +35,18 @@ struct LineQueue {
   // Entry n (1-based) of lineQueue.
   CalcLine& entry(int n);
 
-  // Appends the line (06 when the queue is full).
-  void queue(const CalcLine& line);
+  // Appends the line (06 when the queue is full). While there is room, as
+  // there nearly always is, the line is stored here in line.
+  void queue(const CalcLine& line) {
+    if (queueCount >= 0 && queueCount < queueCapacity && queueCount < kSize) {
+      lineQueue[static_cast<std::size_t>(queueCount++)] = line;
+      queueMode = 0;
+      return;
+    }
+    queueAtLimit(line);
+  }
+  // queue() for a count at or beyond the capacity, or below 0.
+  void queueAtLimit(const CalcLine& line);
   // Appends two prepared lines at once, in order.
   void queueTwo(const CalcLine& first, const CalcLine& second);
   // Takes the last queued line back into `line` (05 when the queue is empty,

@@ -57,9 +57,10 @@ void Diagnostics::add(const LineMap::Place& at, int number, std::string_view tex
 
 namespace {
 
-void putNumber(std::string& out, std::uint64_t n) {
-  for (; n >= 0x80; n >>= 7) out += static_cast<char>((n & 0x7F) | 0x80);
-  out += static_cast<char>(n);
+// At most 10 bytes, at `p`, which moves past them.
+void putNumber(char*& p, std::uint64_t n) {
+  for (; n >= 0x80; n >>= 7) *p++ = static_cast<char>((n & 0x7F) | 0x80);
+  *p++ = static_cast<char>(n);
 }
 
 // A signed number as an unsigned one, small for numbers near 0.
@@ -94,22 +95,28 @@ bool getNumber(const char*& p, const char* end, std::uint64_t& n) {
 // line. Lines of errors follow each other closely; a note's line is where
 // something was first seen, often far back.
 void Diagnostics::pack(const Item* from, const Item* to, std::string& out) {
+  constexpr std::size_t kMostBytes = 5 * 10;  // of one item
+  std::size_t start = out.size();
+  out.resize(start + static_cast<std::size_t>(to - from) * kMostBytes);
+  char* p = out.data() + start;
   std::uint64_t lastError = 0, lastNote = 0;
   for (const Item* i = from; i != to; ++i) {
     std::uint64_t& last = i->number == 0 ? lastNote : lastError;
     auto line = static_cast<std::uint64_t>(i->at.line);
-    putNumber(out, signedNumber(i->number));
-    putNumber(out, zigzag(line - last));
+    putNumber(p, signedNumber(i->number));
+    putNumber(p, zigzag(line - last));
     last = line;
-    putNumber(out, i->text);
-    putNumber(out, signedNumber(i->at.member));
-    putNumber(out, signedNumber(i->at.memberLine));
+    putNumber(p, i->text);
+    putNumber(p, signedNumber(i->at.member));
+    putNumber(p, signedNumber(i->at.memberLine));
   }
+  out.resize(static_cast<std::size_t>(p - out.data()));
 }
 
 bool Diagnostics::unpack(const char* from, const char* to, std::vector<Item>& out) {
   std::uint64_t lastError = 0, lastNote = 0;
   std::uint64_t number, line, text, member, memberLine;
+  out.reserve(out.size() + kBlockItems);
   while (from < to) {
     if (!getNumber(from, to, number) || !getNumber(from, to, line) || !getNumber(from, to, text) ||
         !getNumber(from, to, member) || !getNumber(from, to, memberLine))

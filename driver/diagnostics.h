@@ -68,9 +68,8 @@ class Diagnostics {
   std::size_t size() const;
 
   // The errors and notes of `other` (which has adopted nothing and numbers
-  // nothing later) after
-  // these; an error for which `drop` (given its index in `other`) is true
-  // is left out with its notes.
+  // nothing later) after these; an error for which `drop` (given its index
+  // in `other`) is true is left out with its notes.
   void append(const Diagnostics& other, const std::function<bool(std::size_t)>& drop = {});
   // The same without copying: `later` is kept as it is, with its own file
   // and texts, and read in its place when the report is made. Nothing is
@@ -93,8 +92,6 @@ class Diagnostics {
   void format(std::string_view file, const std::function<void(std::string_view)>& write,
               unsigned threads) const;
 
-  static constexpr std::size_t kSampleEvery = 512;  // items between two samples of a run
-
  private:
   struct Item {
     LineMap::Place at;
@@ -116,6 +113,7 @@ class Diagnostics {
     std::size_t index;
     long line;
   };
+  static constexpr std::size_t kSampleEvery = 512;  // items between two samples of a run
   class Merge;
 
   std::uint32_t intern(std::string_view text) { return texts_.keep(text); }
@@ -123,10 +121,10 @@ class Diagnostics {
   void add(const LineMap::Place& at, int number, std::string_view text);
   void spill();
   // Items in the temporary file, a block of kBlockItems at a time, each
-  // number as a difference from the one before where that is small, in as
-  // few bytes as it needs: a file of a third of the size, written, read
-  // and freed in a third of the time.
-  static constexpr std::size_t kBlockItems = 1024;
+  // number (a line as the difference from the line before) in as few bytes
+  // as it needs: a file about a third of the size of the items in memory,
+  // less to write, read back and free.
+  static constexpr std::size_t kBlockItems = 256;
   static void pack(const Item* from, const Item* to, std::string& out);
   // The items packed in [from, to) appended to `out`; false for bytes that
   // are no packed items.

@@ -62,7 +62,7 @@ int runDirectory() {
     scan::ScanState& s = p.state;
     scan = &s;
     t.watchScan(s);
-    s.writeRecord = [&lineMap, &s, inner = std::move(s.writeRecord)](const recfile::Record& r) {
+    s.writeRecord = [&lineMap, &s, inner = std::move(s.writeRecord)](std::string_view r) {
       lineMap.push(Translation::originOf(s));
       inner(r);
     };

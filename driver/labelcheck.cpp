@@ -141,13 +141,19 @@ void LabelCheck::report(Diagnostics& diags) {
   diags.adopt(std::move(definedTwice_));
   definedTwice_ = {};
   std::vector<int> numbers;
+  bool wrong = false;  // a GOTO is an error
   for (const Label& l : labels_) {
     if (l.gotoKept == kNotKept) continue;
     if (l.gotoKept >= numbers.size()) numbers.resize(l.gotoKept + 1);
     numbers[l.gotoKept] = gotoError(l);
+    wrong = wrong || numbers[l.gotoKept] != 0;
   }
-  gotos_.numberByText(std::move(numbers));
-  diags.adopt(std::move(gotos_));
+  // A program whose GOTOs are all right, as most are, leaves them out of
+  // the report at once instead of having it read them all.
+  if (wrong) {
+    gotos_.numberByText(std::move(numbers));
+    diags.adopt(std::move(gotos_));
+  }
   gotos_ = {};
 }
 

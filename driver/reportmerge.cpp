@@ -56,14 +56,17 @@ class Diagnostics::Merge {
       for (const Run& run : runs_) readers.emplace_back(*run.part, run.from, run.from);
     // The line of each run's next group in this stretch; a run is done for
     // it at the first group of the next stretch.
-    constexpr long kDone = -1;
-    std::vector<long> heads(runs_.size(), kDone);
+    struct Head {
+      long line = 0;
+      bool live = false;  // the run has a group left in this stretch
+    };
+    std::vector<Head> heads(runs_.size());
     auto settle = [&](std::size_t k) {
       Reader& r = readers[k];
-      heads[k] = kDone;
+      heads[k].live = false;
       if (r.done()) return;
       long at = r.peek().at.line;
-      if (!hi || before({at, k, r.index()}, *hi)) heads[k] = at;
+      if (!hi || before({at, k, r.index()}, *hi)) heads[k] = {at, true};
     };
     for (std::size_t k = 0; k < runs_.size(); ++k) {
       std::size_t from = firstFrom(k, lo, readers[k]);
@@ -75,7 +78,7 @@ class Diagnostics::Merge {
       // lines are equal.
       std::size_t next = runs_.size();
       for (std::size_t k = 0; k < runs_.size(); ++k)
-        if (heads[k] != kDone && (next == runs_.size() || heads[k] < heads[next])) next = k;
+        if (heads[k].live && (next == runs_.size() || heads[k].line < heads[next].line)) next = k;
       if (next == runs_.size()) return;
       Reader& r = readers[next];
       const Diagnostics& part = *runs_[next].part;

@@ -194,8 +194,7 @@ FileResult translateFile(const FileJob& job) {
   Origin placed;  // where the record phase one writes came from
   scan::ScanState scan(
       scanConsole,
-      [&](const recfile::Record& r) {
-        std::string_view text = scan::formText(r);
+      [&](std::string_view text) {
         Translation::placeAt(scan, placed);
         pipe.write(text, placed);
         if (!job.intermediate.empty()) kept.line(text);

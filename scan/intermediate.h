@@ -39,6 +39,11 @@ struct RecordContext {
 // the data section, the record number over positions 1-4 (not for a "//"
 // record) and "/" in position 5 (not for a structured statement).
 recfile::Record sourceForm(const analyser::StmtLine& line, const RecordContext& ctx);
+// Whether the source form in `ctx` is the line itself, positions 1-5 as
+// they stand.
+inline bool sourceFormIsLine(const RecordContext& ctx) {
+  return !ctx.blockVerb && !(ctx.expanding && !ctx.dataSection);
+}
 
 // Generated calculation form: the 74 columns, the record number always in
 // positions 1-4, "/" in position 5 inside a member.

@@ -15,7 +15,7 @@ ScanPass::ScanPass(recfile::ScreenFile& s, recfile::HaltPrompt& h)
       source("SOURCE.DAT", h),
       rpgpgm("RPGPGM.DAT", h),
       state(
-          s, [this](const recfile::Record& rec) { rpgpgm.write(formText(rec)); },
+          s, [this](std::string_view record) { rpgpgm.write(record); },
           [this](std::string_view key, std::string& record) {
             int status = macros.readByKey(key, record);
             recfile::haltOnKeyedFailure(halt, status, "MACROS");

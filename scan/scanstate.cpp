@@ -4,6 +4,13 @@
 
 namespace krv::scan {
 
+namespace {
+// A record made in one of the forms goes out as its text.
+void writeForm(const ScanState::RecordSink& sink, const recfile::Record& record) {
+  sink(trimBlanks(formText(record)));
+}
+}  // namespace
+
 RecordKind recordKind(const analyser::StmtLine& line) {
   std::string_view kind = line.get(1, 2);
   if (kind == "//") return RecordKind::kControl;
@@ -31,19 +38,26 @@ RecordContext ScanState::context(bool blockStatement) const {
 }
 
 void ScanState::writeSource(const analyser::StmtLine& line, bool blockStatement) {
-  writeRecord(sourceForm(line, context(blockStatement)));
+  RecordContext ctx = context(blockStatement);
+  // Most lines go out as they stand: their text is handed on from where it
+  // was stored long before, with no record made and read back at once.
+  if (sourceFormIsLine(ctx)) {
+    writeRecord(trimBlanks(line.text()));
+    return;
+  }
+  writeForm(writeRecord, sourceForm(line, ctx));
 }
 
 void ScanState::writeGenerated(const analyser::CalcLine& line) {
-  writeRecord(generatedForm(line, context(false)));
+  writeForm(writeRecord, generatedForm(line, context(false)));
 }
 
 void ScanState::writeErrorLine(int number, int lineNumber) {
-  writeRecord(errorForm(pass.errorForm, number, lineNumber, lines.ctlLevel.text()));
+  writeForm(writeRecord, errorForm(pass.errorForm, number, lineNumber, lines.ctlLevel.text()));
 }
 
 void ScanState::writeGroupField(const OutputFieldLine& field) {
-  writeRecord(generatedOutputForm(field, pass.lineNumber));
+  writeForm(writeRecord, generatedOutputForm(field, pass.lineNumber));
 }
 
 }  // namespace krv::scan

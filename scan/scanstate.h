@@ -55,8 +55,9 @@ struct PassState {
 };
 
 struct ScanState {
-  // One record for RPGPGM.DAT (256 columns; trailing blanks are dropped on write).
-  using RecordSink = std::function<void(const recfile::Record&)>;
+  // One record for RPGPGM.DAT: its text, without the trailing blanks (the
+  // rest of its 256 columns is blank).
+  using RecordSink = std::function<void(std::string_view record)>;
   // Reads the member record with the 12-character key; true when found.
   using MemberReader = std::function<bool(std::string_view key, std::string& record)>;
   // Stores a 96-character member record: `replace` rewrites the record that

@@ -43,6 +43,21 @@ TEST(RecordForms, NoFormGoesPastItsWidth) {
   }
 }
 
+// A writer hands on a line as it stands wherever its source form would be
+// the line itself, and only there.
+TEST(RecordForms, TheSourceFormIsTheLineExactlyWhereSaid) {
+  analyser::StmtLine line("12345C           A         ADD  B         C");
+  for (int bits = 0; bits < 16; ++bits) {
+    RecordContext ctx;
+    ctx.lineNumber = 42;
+    ctx.blockVerb = bits & 1;
+    ctx.expanding = bits & 2;
+    ctx.dataSection = bits & 4;
+    ctx.controlRecord = bits & 8;
+    EXPECT_EQ(sourceFormIsLine(ctx), sourceForm(line, ctx).get(1, 80) == line.text()) << bits;
+  }
+}
+
 TEST(RecordForms, SourceFormKeepsPositionsOneToFiveOutsideMembers) {
   analyser::StmtLine line("12345C           A         ADD  B         C");
   RecordContext ctx;

@@ -160,6 +160,35 @@ TEST(LineQueue, TheCapacityIsHonouredUpToTheQueueSize) {
   EXPECT_EQ(h.written, (std::vector<std::string>{"ADD  "}));
 }
 
+// queue() appends as queueLine does at every count and capacity: in the
+// middle of the queue, at its limit, beyond it and below 0.
+TEST(LineQueue, QueueAppendsAsQueueLineDoesAtEveryLimit) {
+  struct Case {
+    int capacity;
+    int count;  // queued lines before the call
+  };
+  const Case cases[] = {{10, 0}, {10, 9},  {10, 10}, {3, 2},  {3, 3},  {3, 5},
+                        {50, 9}, {50, 10}, {0, 0},   {-1, 0}, {10, -3}};
+  for (const Case& c : cases) {
+    QueueFixture viaQueue, viaQueueLine;
+    for (QueueFixture* f : {&viaQueue, &viaQueueLine}) {
+      for (int i = 0; i < LineQueue::kSize; ++i) f->q.entry(i + 1) = lineWith("OLD");
+      f->q.queueCapacity = c.capacity;
+      f->q.queueCount = c.count;
+      f->q.queueMode = 2;
+    }
+    viaQueue.q.queue(lineWith("NEW"));
+    viaQueueLine.q.queueMode = 0;
+    queueLine(viaQueueLine.q, lineWith("NEW"));
+    std::string where =
+        "capacity " + std::to_string(c.capacity) + ", count " + std::to_string(c.count);
+    EXPECT_EQ(viaQueue.q.queueCount, viaQueueLine.q.queueCount) << where;
+    EXPECT_EQ(viaQueue.q.queueMode, 0) << where;
+    EXPECT_EQ(viaQueue.errors.errorNumber, viaQueueLine.errors.errorNumber) << where;
+    EXPECT_EQ(viaQueue.q.lineQueue, viaQueueLine.q.lineQueue) << where;
+  }
+}
+
 // The operations the passes use: a pair queued at once, a mark rolled back,
 // a line changed where it waits, a take-back, and a flush that hands each
 // writer call the queued line itself, whatever the work line holds.

@@ -130,12 +130,10 @@ struct Handed {
   std::string line;
 };
 
-// A line as it stands in the file: a record loses its trailing blanks.
+// A line as it stands in the file: the writers are handed it without its
+// trailing blanks.
 std::string lineText(std::string_view line) {
   return std::string(line);
-}
-std::string lineText(const Record& record) {
-  return std::string(record.trimmed());
 }
 
 // Wraps a writer so that its Nth line fails with halt 44 (a full disk);

@@ -37,7 +37,7 @@ class ScanHarness {
       : console_(std::tmpfile()),
         screen_(fileno(console_)),
         state_(
-            screen_, [this](const recfile::Record& rec) { out_.emplace_back(rec.trimmed()); },
+            screen_, [this](std::string_view record) { out_.emplace_back(record); },
             [this](std::string_view key, std::string& record) {
               auto it = members_.find(std::string(key));
               if (it == members_.end()) return false;
