@@ -2,6 +2,7 @@
 
 #include <cstring>
 #include <memory>
+#include <system_error>
 #include <utility>
 
 #if defined(__SSE2__)
@@ -39,12 +40,26 @@ constexpr std::size_t kOwnAheadBytes = 512;
 }  // namespace
 
 OutputStage::OutputStage(WholeFile& output, LabelCheck& labels, const Origin* const& current)
-    : output_(output), labels_(labels), current_(current), thread_([this] { run(); }) {}
+    : output_(output), labels_(labels), current_(current) {
+  // Without a thread for the label check (none could be started), the
+  // writer's thread makes it itself.
+  try {
+    checkThread_ = std::thread([this] { check(); });
+  } catch (const std::system_error&) {
+  }
+  try {
+    thread_ = std::thread([this] { run(); });
+  } catch (...) {
+    checks_.close();
+    if (checkThread_.joinable()) checkThread_.join();
+    throw;
+  }
+}
 
 OutputStage::~OutputStage() {
-  if (!thread_.joinable()) return;
   queue_.close();
-  thread_.join();
+  if (thread_.joinable()) thread_.join();
+  if (checkThread_.joinable()) checkThread_.join();
 }
 
 void OutputStage::line(std::string_view text, logic::LineKind kind) {
@@ -97,10 +112,38 @@ void OutputStage::finish() {
   if (filling_.count > 0) handOver();
   queue_.close();
   if (thread_.joinable()) thread_.join();
+  if (checkThread_.joinable()) checkThread_.join();
   if (fault_) std::rethrow_exception(std::exchange(fault_, nullptr));
+  if (checkFault_) std::rethrow_exception(std::exchange(checkFault_, nullptr));
 }
 
+// Line `i` of a block as it goes into the output: a numbered line gets the
+// next number (`sequence`, which a counted line also moves on) in `out`.
+std::string_view OutputStage::shown(const Block& block, std::size_t i, std::size_t start,
+                                    int& sequence, char* out) {
+  const Block::Line& line = block.lines[i];
+  std::string_view text = block.text().substr(start, line.end - start);
+  if (line.kind == logic::LineKind::kNumbered) {
+    sequence = (sequence + 1) % 10000;
+    const char* columns = text.data();
+    char padded[80];
+    if (text.size() < sizeof padded) {
+      // Shorter than the 80 columns a pass hands over: blank-padded.
+      std::memset(padded, ' ', sizeof padded);
+      std::memcpy(padded, text.data(), text.size());
+      columns = padded;
+    }
+    return logic::numberedLine(columns, sequence, out);
+  }
+  if (line.kind == logic::LineKind::kCounted) sequence = (sequence + 1) % 10000;
+  return text;
+}
+
+// The writer's thread: each block's lines numbered and written, then the
+// block handed on to the label check's thread, whose spare blocks come back
+// here and go back to phase two from here.
 void OutputStage::run() {
+  bool checking = checkThread_.joinable();
   try {
     Block block;
     int sequence = 0;  // numbered lines so far, shown modulo 10000, as phase two counts them
@@ -116,35 +159,43 @@ void OutputStage::run() {
         room = need;
       }
       char* out = written.get();
-      std::size_t start = 0;
-      for (std::size_t i = 0; i < block.count; ++i) {
-        const Block::Line& line = block.lines[i];
-        std::string_view text = block.text().substr(start, line.end - start);
-        start = line.end;
-        if (line.kind == logic::LineKind::kNumbered) {
-          sequence = (sequence + 1) % 10000;
-          const char* columns = text.data();
-          char padded[80];
-          if (text.size() < sizeof padded) {
-            // Shorter than the 80 columns a pass hands over: blank-padded.
-            std::memset(padded, ' ', sizeof padded);
-            std::memcpy(padded, text.data(), text.size());
-            columns = padded;
-          }
-          text = logic::numberedLine(columns, sequence, out);
-        } else {
-          if (line.kind == logic::LineKind::kCounted) sequence = (sequence + 1) % 10000;
+      for (std::size_t i = 0, start = 0; i < block.count; start = block.lines[i++].end) {
+        std::string_view text = shown(block, i, start, sequence, out);
+        if (text.data() != out) {
           std::memcpy(out, text.data(), text.size());
           text = std::string_view(out, text.size());
         }
         std::memcpy(out + text.size(), "\r\n", 2);
         out += text.size() + 2;
-        labels_.line(text, block.origins[line.source]);
+        if (!checking) labels_.line(text, block.origins[block.lines[i].source]);
       }
       output_.lines(std::string_view(written.get(), static_cast<std::size_t>(out - written.get())));
+      if (checking) checks_.put(block);
     }
   } catch (...) {
     fault_ = std::current_exception();
+    queue_.cancel();
+  }
+  checks_.close();
+}
+
+// The label check's thread: the lines of each block as the output has
+// them, numbered again the same way, each checked at its record's origin.
+// A failure here stops the writer and phase two as one of the writer's
+// would.
+void OutputStage::check() {
+  try {
+    Block block;
+    int sequence = 0;
+    char numbered[80];
+    while (checks_.take(block)) {
+      for (std::size_t i = 0, start = 0; i < block.count; start = block.lines[i++].end)
+        labels_.line(shown(block, i, start, sequence, numbered),
+                     block.origins[block.lines[i].source]);
+    }
+  } catch (...) {
+    checkFault_ = std::current_exception();
+    checks_.cancel();
     queue_.cancel();
   }
 }

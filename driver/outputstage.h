@@ -1,7 +1,8 @@
-// The last stage of a file-mode translation: the lines phase two writes are
-// handed over in blocks to a thread of their own, which numbers them,
-// writes them to the output file and runs the label check over them, so
-// that phase two's thread does nothing but the pass.
+// The last stages of a file-mode translation: the lines phase two writes
+// are handed over in blocks to a thread of their own, which numbers them
+// and writes them to the output file, and then hands each block on to a
+// thread that runs the label check over it, so that phase two's thread does
+// nothing but the pass and neither of the others holds it up.
 #pragma once
 
 #include <cstdint>
@@ -70,15 +71,20 @@ class OutputStage final : public logic::LineStage {
   };
   void handOver();
   void run();
+  void check();
+  static std::string_view shown(const Block& block, std::size_t i, std::size_t start, int& sequence,
+                                char* out);
 
   WholeFile& output_;
   LabelCheck& labels_;
   BlockQueue<Block> queue_{kBlocksWaiting};
-  alignas(kLineBytes) Block filling_;  // phase two's own
-  const Origin* const& current_;       // where the record phase two handles came from
-  bool fresh_ = true;                  // current_ is not yet in filling_
-  alignas(kLineBytes) std::thread thread_;
-  std::exception_ptr fault_;
+  alignas(kLineBytes) Block filling_;         // phase two's own
+  const Origin* const& current_;              // where the record phase two handles came from
+  bool fresh_ = true;                         // current_ is not yet in filling_
+  BlockQueue<Block> checks_{kBlocksWaiting};  // from the writer to the label check
+  alignas(kLineBytes) std::thread thread_;    // the writer
+  std::thread checkThread_;                   // the label check
+  std::exception_ptr fault_, checkFault_;
 };
 
 }  // namespace krv::driver
