@@ -23,6 +23,19 @@ namespace krv::driver {
 
 constexpr std::size_t kLineBytes = 64;
 
+// Asks for the cache line at `at` to be made this core's own ahead of the
+// stores to it. A block handed back as a spare was last read on the other
+// side's core: a store to a line still held there waits until that core
+// lets it go, and enough such stores in a row hold up every store behind
+// them. Only a hint: no fault, nothing changes.
+inline void ownAhead(const void* at) {
+#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
+  asm volatile("prefetchw %0" : : "m"(*static_cast<const char*>(at)));
+#else
+  (void)at;
+#endif
+}
+
 template <typename Block>
 class alignas(kLineBytes) BlockQueue {
  public:

@@ -24,7 +24,21 @@ bool MemoryIntermediate::read(recfile::Record& record, Origin& origin) {
 
 namespace krv::driver {
 
+namespace {
+
+// How far ahead of phase one's stores a batch's text is asked for.
+constexpr std::size_t kOwnAheadBytes = 512;
+
+}  // namespace
+
 void RecordPipe::write(std::string_view record, const Origin& origin) {
+  // A spare batch was last read on phase two's core: its lines are asked
+  // for a little ahead of the stores that fill them.
+  std::size_t n = writing_.ends.size();
+  if (writing_.text.size() + kOwnAheadBytes < writing_.text.capacity())
+    ownAhead(writing_.text.data() + writing_.text.size() + kOwnAheadBytes);
+  if (n % 16 == 0 && n + 64 < writing_.ends.capacity()) ownAhead(writing_.ends.data() + n + 64);
+  if (n + 8 < writing_.origins.capacity()) ownAhead(writing_.origins.data() + n + 8);
   writing_.text.append(trimBlanks(record));
   writing_.ends.push_back(static_cast<std::uint32_t>(writing_.text.size()));
   writing_.origins.push_back(origin);

@@ -34,6 +34,9 @@ void copyLine(char* to, const char* from) {
 #endif
 }
 
+// How far ahead of phase two's stores the block's lines are asked for.
+constexpr std::size_t kOwnAheadBytes = 512;
+
 }  // namespace
 
 OutputStage::OutputStage(WholeFile& output, LabelCheck& labels, const Origin* const& current)
@@ -69,6 +72,8 @@ void OutputStage::line(std::string_view text, logic::LineKind kind) {
     handOver();
   if (!filling_.lines) filling_.lines = std::make_unique_for_overwrite<Block::Line[]>(kBlockLines);
   if (fresh_) {
+    std::size_t n = filling_.origins.size();
+    if (n + 4 < filling_.origins.capacity()) ownAhead(filling_.origins.data() + n + 4);
     filling_.origins.push_back(*current_);
     fresh_ = false;
   }
@@ -85,6 +90,9 @@ void OutputStage::line(std::string_view text, logic::LineKind kind) {
   // in, it is read at once, where the library's copy reads wider pieces
   // that straddle two stores and wait for both to land.
   char* at = filling_.bytes.get() + filling_.size;
+  if (need + kOwnAheadBytes <= filling_.room) ownAhead(at + kOwnAheadBytes);
+  if (filling_.count % 8 == 0 && filling_.count + 64 < kBlockLines)
+    ownAhead(&filling_.lines[filling_.count + 64]);
   if (text.size() == 80)
     copyLine(at, text.data());
   else

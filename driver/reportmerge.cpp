@@ -151,12 +151,14 @@ void Diagnostics::format(std::string_view file, const std::function<void(std::st
   threads = static_cast<unsigned>(std::min<std::size_t>(threads, count));
   // A stretch goes to the slot of its number in a ring; this thread writes
   // them in order, and a thread formats one only once its slot is written.
+  // Two slots a thread: a thread that finishes early seldom has to wait
+  // for one slow stretch before it can go on.
   struct Slot {
     std::string text;
     std::atomic<std::size_t> holds{kNone};  // the stretch formatted in it
     std::exception_ptr fault;               // why it could not be
   };
-  std::vector<Slot> ring(static_cast<std::size_t>(threads) + 2);
+  std::vector<Slot> ring(2 * static_cast<std::size_t>(threads) + 2);
   std::atomic<std::size_t> claimed{0}, written{0};  // stretches so far
   std::atomic<bool> stopping{false};
   auto work = [&] {
