@@ -151,12 +151,14 @@ void Diagnostics::format(std::string_view file, const std::function<void(std::st
   threads = static_cast<unsigned>(std::min<std::size_t>(threads, count));
   // A stretch goes to the slot of its number in a ring; this thread writes
   // them in order, and a thread formats one only once its slot is written.
+  // Two slots a thread: a thread that finishes early seldom has to wait
+  // for one slow stretch before it can go on.
   struct Slot {
     std::string text;
     std::atomic<std::size_t> holds{kNone};  // the stretch formatted in it
     std::exception_ptr fault;               // why it could not be
   };
-  std::vector<Slot> ring(static_cast<std::size_t>(threads) + 2);
+  std::vector<Slot> ring(2 * static_cast<std::size_t>(threads) + 2);
   std::atomic<std::size_t> claimed{0}, written{0};  // stretches so far
   std::atomic<bool> stopping{false};
   auto work = [&] {
@@ -196,18 +198,24 @@ void Diagnostics::format(std::string_view file, const std::function<void(std::st
   };
   std::exception_ptr fault;
   try {
-    std::vector<Reader> readers;  // this thread's, when no other could be started
-    std::string alone;
+    // While the next stretch to write is not ready, this thread formats one
+    // not yet taken (all of them, when no other thread could be started).
+    std::vector<Reader> readers;
     for (std::size_t w = 0; w < count && !fault; ++w) {
-      if (pool.empty()) {
-        alone.clear();
-        merge.format(w, file, alone, readers);
-        write(alone);
-        continue;
-      }
       Slot& slot = ring[w % ring.size()];
-      for (std::size_t held = slot.holds.load(); held != w; held = slot.holds.load())
-        slot.holds.wait(held);
+      for (std::size_t held; (held = slot.holds.load()) != w;) {
+        std::size_t c = claimed.load();
+        while (c < count && c < w + ring.size() && !claimed.compare_exchange_weak(c, c + 1)) {
+        }
+        if (c >= count || c >= w + ring.size()) {
+          slot.holds.wait(held);
+          continue;
+        }
+        Slot& mine = ring[c % ring.size()];
+        mine.text.clear();
+        merge.format(c, file, mine.text, readers);
+        mine.holds.store(c);
+      }
       if (slot.fault) {
         fault = slot.fault;
         break;

@@ -92,6 +92,23 @@ void Translation::finish() {
 
 namespace {
 
+// A value on cache lines of its own. The stages' state lies side by side on
+// this stack and each stage writes its own for every record or line: a
+// cache line holding some of two stages' state would pass from one
+// processor to the other and back all the time.
+template <typename T>
+struct alignas(kLineBytes) OwnLines {
+  T value;
+};
+
+// Phase one's state, on cache lines of its own (see OwnLines).
+struct alignas(kLineBytes) PhaseOneState {
+  template <typename... Args>
+  explicit PhaseOneState(Args&&... args) : scan(std::forward<Args>(args)...) {}
+  scan::ScanState scan;
+  Origin placed;  // where the record phase one hands on came from
+};
+
 // Phase one's thread, joined whatever way phase two's side is left: when
 // phase two stopped early, the records still coming are dropped.
 class PhaseOne {
@@ -133,7 +150,8 @@ class PhaseOne {
 FileResult translateFile(const FileJob& job) {
   FileResult result;
   Translation t;
-  SourceFile source;
+  OwnLines<SourceFile> sourceLines;  // read on a thread of its own (see OwnLines)
+  SourceFile& source = sourceLines.value;
   auto fail = [&](const std::string& name, const std::string& reason) {
     t.diags.failure(name, reason);
     result.failed = true;
@@ -191,12 +209,11 @@ FileResult translateFile(const FileJob& job) {
   const Origin before;  // before the first record
   const Origin* current = &before;
   OutputStage written(output, t.labels(), current);
-  Origin placed;  // where the record phase one writes came from
-  scan::ScanState scan(
+  PhaseOneState one(
       scanConsole,
       [&](std::string_view text) {
-        Translation::placeAt(scan, placed);
-        pipe.write(text, placed);
+        Translation::placeAt(one.scan, one.placed);
+        pipe.write(text, one.placed);
         if (!job.intermediate.empty()) kept.line(text);
       },
       [&](std::string_view key, std::string& record) {
@@ -208,6 +225,7 @@ FileResult translateFile(const FileJob& job) {
         return false;
       },
       [&](std::string_view record, bool) { members.write(record); });
+  scan::ScanState& scan = one.scan;
   t.watchScan(scan);
 
   logic::LogicPass logic(logicConsole, {});
