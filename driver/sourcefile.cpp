@@ -5,10 +5,15 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <bit>
 #include <cerrno>
 #include <cstring>
 
 #include "driver/recordcopy.h"
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace krv::driver {
 
@@ -121,18 +126,34 @@ bool SourceFile::fill() {
   }
 }
 
-// Whether the line of buf_ from `start` to `stop` (its LF or the end) cannot
-// be a record; then problem_ says why.
-bool SourceFile::badLine(std::size_t start, std::size_t stop) {
-  std::size_t length = stop - start;
-  if (length > 0 && buf_[stop - 1] == '\r') --length;
-  if (std::memchr(buf_.data() + start, '\0', stop - start))
-    problem_ = {line_, "not a text file (it holds a NUL byte)"};
-  else if (length > static_cast<std::size_t>(recfile::kRecordLength))
-    problem_ = {line_, std::string("line longer than ") + std::to_string(recfile::kRecordLength) +
-                           " characters"};
-  return !problem_.reason.empty();
+namespace {
+
+constexpr const char* kNulReason = "not a text file (it holds a NUL byte)";
+
+std::string tooLongReason() {
+  return std::string("line longer than ") + std::to_string(recfile::kRecordLength) + " characters";
 }
+
+// The offset of the first LF or NUL among the n bytes at p, or n: a line's
+// end and the one byte that refuses the file, found in one pass, sixteen
+// bytes at a time and without a call.
+std::size_t findLineEndOrNul(const char* p, std::size_t n) {
+  std::size_t i = 0;
+#if defined(__SSE2__)
+  const __m128i lf = _mm_set1_epi8('\n'), nul = _mm_setzero_si128();
+  for (; i + 16 <= n; i += 16) {
+    __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i));
+    auto hits = static_cast<unsigned>(
+        _mm_movemask_epi8(_mm_or_si128(_mm_cmpeq_epi8(v, lf), _mm_cmpeq_epi8(v, nul))));
+    if (hits != 0) return i + static_cast<std::size_t>(std::countr_zero(hits));
+  }
+#endif
+  for (; i < n; ++i)
+    if (p[i] == '\n' || p[i] == '\0') return i;
+  return n;
+}
+
+}  // namespace
 
 bool SourceFile::next(recfile::Record& record) {
   std::string_view line;
@@ -150,27 +171,37 @@ bool SourceFile::nextLine(std::string_view& line) {
   // A line longer than a record with its CR never fits; past that, only
   // its end (and a NUL on the way, said first) is looked for.
   constexpr std::size_t kLongest = recfile::kRecordLength + 1;
+  // The bytes from pos_ to `scanned` hold neither.
   std::size_t scanned = pos_;
   for (;;) {
-    const char* lf =
-        static_cast<const char*>(std::memchr(buf_.data() + scanned, '\n', buf_.size() - scanned));
+    std::size_t found = scanned + findLineEndOrNul(buf_.data() + scanned, buf_.size() - scanned);
+    if (found < buf_.size() && buf_[found] == '\0') {
+      ++line_;
+      problem_ = {line_, kNulReason};
+      return false;
+    }
+    const char* lf = found < buf_.size() ? buf_.data() + found : nullptr;
     if (lf || atEnd_) {
-      std::size_t stop = lf ? static_cast<std::size_t>(lf - buf_.data()) : buf_.size();
+      std::size_t stop = lf ? found : buf_.size();
       if (!lf && stop == pos_) return false;
       // A Ctrl-Z alone after the last line end is the end of the file.
       if (!lf && stop == pos_ + 1 && buf_[pos_] == '\x1a') return false;
       ++line_;
-      if (badLine(pos_, stop)) return false;
       std::size_t length = stop - pos_;
       if (length > 0 && buf_[stop - 1] == '\r') --length;
+      if (length > static_cast<std::size_t>(recfile::kRecordLength)) {
+        problem_ = {line_, tooLongReason()};
+        return false;
+      }
       line = std::string_view(buf_).substr(pos_, length);
       pos_ = lf ? stop + 1 : stop;
       return true;
     }
     if (buf_.size() - pos_ > kLongest) {
-      // Too long: keep only what tells a NUL apart, read on to the line end.
+      // Too long (and no NUL so far): read on to the line end, only looking
+      // for a NUL, which is said first.
       ++line_;
-      bool nul = std::memchr(buf_.data() + pos_, '\0', buf_.size() - pos_) != nullptr;
+      bool nul = false;
       for (;;) {
         buf_.clear();
         pos_ = 0;
@@ -180,10 +211,7 @@ bool SourceFile::nextLine(std::string_view& line) {
         nul = nul || std::memchr(buf_.data(), '\0', upTo) != nullptr;
         if (end || !more) break;
       }
-      if (problem_.reason.empty())
-        problem_ = {line_, nul ? "not a text file (it holds a NUL byte)"
-                               : std::string("line longer than ") +
-                                     std::to_string(recfile::kRecordLength) + " characters"};
+      if (problem_.reason.empty()) problem_ = {line_, nul ? kNulReason : tooLongReason()};
       return false;
     }
     scanned = buf_.size();

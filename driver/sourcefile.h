@@ -49,7 +49,6 @@ class SourceFile {
  private:
   bool fill();  // more bytes into buf_; false at the end of the file
   void rewind();
-  bool badLine(std::size_t start, std::size_t stop);
 
   int fd_ = -1;
   std::string buf_;

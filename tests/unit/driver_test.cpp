@@ -90,6 +90,16 @@ TEST_F(DriverFiles, SourceThatCannotBeTranslatedIsRefusedWhole) {
        "line longer than 256 characters"},
       {"a NUL byte on line 3", std::string("A\nB\nC\0D\n", 8), 3,
        "not a text file (it holds a NUL byte)"},
+      {"a NUL opening line 2", "A\n" + std::string(1, '\0') + "B\n", 2,
+       "not a text file (it holds a NUL byte)"},
+      {"a NUL just before the line end", "A\n" + std::string(20, 'B') + '\0' + "\r\nC\n", 2,
+       "not a text file (it holds a NUL byte)"},
+      {"a NUL ending the file, no line end", "A\r\nB" + std::string(1, '\0'), 2,
+       "not a text file (it holds a NUL byte)"},
+      {"a NUL in a line too long as well", "A\n" + std::string(300, 'X') + '\0' + "\n", 2,
+       "not a text file (it holds a NUL byte)"},
+      {"a NUL after the last line end", "A\n" + std::string(1, '\0'), 2,
+       "not a text file (it holds a NUL byte)"},
   };
   for (const Case& c : cases) {
     put("src", c.bytes);
