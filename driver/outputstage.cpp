@@ -35,7 +35,7 @@ void copyLine(char* to, const char* from) {
 }
 
 // How far ahead of phase two's stores the block's lines are asked for.
-constexpr std::size_t kOwnAheadBytes = 512;
+constexpr std::size_t kOwnAheadBytes = 2048;
 
 }  // namespace
 
@@ -90,7 +90,11 @@ void OutputStage::line(std::string_view text, logic::LineKind kind) {
   // in, it is read at once, where the library's copy reads wider pieces
   // that straddle two stores and wait for both to land.
   char* at = filling_.bytes.get() + filling_.size;
-  if (need + kOwnAheadBytes <= filling_.room) ownAhead(at + kOwnAheadBytes);
+  // Two lines ahead for each line handed over, which may be longer than one.
+  if (need + kOwnAheadBytes + kLineBytes <= filling_.room) {
+    ownAhead(at + kOwnAheadBytes);
+    ownAhead(at + kOwnAheadBytes + kLineBytes);
+  }
   if (filling_.count % 8 == 0 && filling_.count + 64 < kBlockLines)
     ownAhead(&filling_.lines[filling_.count + 64]);
   if (text.size() == 80)

@@ -153,7 +153,10 @@ void Diagnostics::format(std::string_view file, const std::function<void(std::st
   // them in order, and a thread formats one only once its slot is written.
   // Two slots a thread: a thread that finishes early seldom has to wait
   // for one slow stretch before it can go on.
-  struct Slot {
+  // Each slot on cache lines of its own, and each stretch formatted in a
+  // string of the formatting thread's before it is swapped in: threads
+  // that write lines side by side then never write to one line of memory.
+  struct alignas(64) Slot {
     std::string text;
     std::atomic<std::size_t> holds{kNone};  // the stretch formatted in it
     std::exception_ptr fault;               // why it could not be
@@ -163,6 +166,7 @@ void Diagnostics::format(std::string_view file, const std::function<void(std::st
   std::atomic<bool> stopping{false};
   auto work = [&] {
     std::vector<Reader> readers;
+    std::string text;
     for (;;) {
       std::size_t c = claimed.fetch_add(1);
       for (;;) {
@@ -173,8 +177,9 @@ void Diagnostics::format(std::string_view file, const std::function<void(std::st
       }
       Slot& slot = ring[c % ring.size()];
       try {
-        slot.text.clear();
-        merge.format(c, file, slot.text, readers);
+        text.clear();
+        merge.format(c, file, text, readers);
+        slot.text.swap(text);
       } catch (...) {
         slot.fault = std::current_exception();
       }
@@ -201,6 +206,7 @@ void Diagnostics::format(std::string_view file, const std::function<void(std::st
     // While the next stretch to write is not ready, this thread formats one
     // not yet taken (all of them, when no other thread could be started).
     std::vector<Reader> readers;
+    std::string text;
     for (std::size_t w = 0; w < count && !fault; ++w) {
       Slot& slot = ring[w % ring.size()];
       for (std::size_t held; (held = slot.holds.load()) != w;) {
@@ -212,8 +218,9 @@ void Diagnostics::format(std::string_view file, const std::function<void(std::st
           continue;
         }
         Slot& mine = ring[c % ring.size()];
-        mine.text.clear();
-        merge.format(c, file, mine.text, readers);
+        text.clear();
+        merge.format(c, file, text, readers);
+        mine.text.swap(text);
         mine.holds.store(c);
       }
       if (slot.fault) {
