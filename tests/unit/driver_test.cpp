@@ -199,7 +199,9 @@ TEST_F(DriverFiles, SourceReadAheadGivesTheFilesLinesAndItsProblem) {
 // bad line far on, at its own line number.
 TEST_F(DriverFiles, SourceReadAheadStopsWhereItIsAndTheCheckGoesOn) {
   std::string bytes;
-  const int kLines = 60000;
+  // Far more lines than the blocks the reader may fill before it waits.
+  const int kLines =
+      static_cast<int>(4 * (SourceReader::kBlocksWaiting + 2) * SourceReader::kBlockLines);
   for (int i = 1; i < kLines; ++i) bytes += "LINE " + std::to_string(i) + "\n";
   bytes += std::string("BAD\0\n", 5);
   put("src", bytes);
