@@ -71,7 +71,7 @@ void ScreenFile::writeProgress(std::string_view text) {
     // flush is due it is one copy and one store, as append would make it.
     text = screenText(text);
     if (used_ + text.size() + 1 < std::min(buffer_.size(), kFlushAt)) {
-      std::memcpy(buffer_.data() + used_, text.data(), text.size());
+      copyInPieces(buffer_.data() + used_, text.data(), text.size());  // a few bytes: no call
       buffer_[used_ + text.size()] = '\r';
       used_ += text.size() + 1;
       onProgressLine_ = true;

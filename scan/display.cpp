@@ -1,5 +1,7 @@
 #include "scan/display.h"
 
+#include <cstring>
+
 #include "recfile/columns.h"
 #include "scan/scanstate.h"
 
@@ -22,7 +24,10 @@ void writeProgress(recfile::ScreenFile& screen, int lineNumber, int memberSeq) {
   char text[9];
   putDigitField(text, static_cast<unsigned long>(lineNumber), 4);
   text[4] = ':';
-  putDigitField(text + 5, static_cast<unsigned long>(memberSeq), 4);
+  if (memberSeq == 0)  // outside members, as most records are
+    std::memcpy(text + 5, "0000", 4);
+  else
+    putDigitField(text + 5, static_cast<unsigned long>(memberSeq), 4);
   screen.writeProgress(std::string_view(text, sizeof text));
 }
 
