@@ -153,9 +153,8 @@ void Diagnostics::format(std::string_view file, const std::function<void(std::st
   // them in order, and a thread formats one only once its slot is written.
   // Two slots a thread: a thread that finishes early seldom has to wait
   // for one slow stretch before it can go on.
-  // Each slot on cache lines of its own, and each stretch formatted in a
-  // string of the formatting thread's before it is swapped in: threads
-  // that write lines side by side then never write to one line of memory.
+  // Each slot on cache lines of its own: threads that write their lines
+  // side by side then never write to one line of memory.
   struct alignas(64) Slot {
     std::string text;
     std::atomic<std::size_t> holds{kNone};  // the stretch formatted in it
@@ -166,7 +165,6 @@ void Diagnostics::format(std::string_view file, const std::function<void(std::st
   std::atomic<bool> stopping{false};
   auto work = [&] {
     std::vector<Reader> readers;
-    std::string text;
     for (;;) {
       std::size_t c = claimed.fetch_add(1);
       for (;;) {
@@ -177,9 +175,8 @@ void Diagnostics::format(std::string_view file, const std::function<void(std::st
       }
       Slot& slot = ring[c % ring.size()];
       try {
-        text.clear();
-        merge.format(c, file, text, readers);
-        slot.text.swap(text);
+        slot.text.clear();
+        merge.format(c, file, slot.text, readers);
       } catch (...) {
         slot.fault = std::current_exception();
       }
@@ -206,7 +203,6 @@ void Diagnostics::format(std::string_view file, const std::function<void(std::st
     // While the next stretch to write is not ready, this thread formats one
     // not yet taken (all of them, when no other thread could be started).
     std::vector<Reader> readers;
-    std::string text;
     for (std::size_t w = 0; w < count && !fault; ++w) {
       Slot& slot = ring[w % ring.size()];
       for (std::size_t held; (held = slot.holds.load()) != w;) {
@@ -218,9 +214,8 @@ void Diagnostics::format(std::string_view file, const std::function<void(std::st
           continue;
         }
         Slot& mine = ring[c % ring.size()];
-        text.clear();
-        merge.format(c, file, text, readers);
-        mine.text.swap(text);
+        mine.text.clear();
+        merge.format(c, file, mine.text, readers);
         mine.holds.store(c);
       }
       if (slot.fault) {
