@@ -51,7 +51,11 @@ void BM_Report(benchmark::State& state) {
   state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations() * d.size()));
   state.SetBytesProcessed(static_cast<std::int64_t>(bytes));
 }
-BENCHMARK(BM_Report)->Args({500000, 0})->Args({500000, 8})->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Report)
+    ->Args({500000, 0})
+    ->Args({500000, 1})
+    ->Args({500000, 8})
+    ->Unit(benchmark::kMillisecond);
 
 }  // namespace
 }  // namespace krv::driver
