@@ -8,22 +8,12 @@
 
 #include <string>
 
-#include "analyser/calcline.h"
 #include "driver/diagnostics.h"
 #include "driver/labelcheck.h"
+#include "tests/unit/driver_fixture.h"
 
 namespace krv::driver {
 namespace {
-
-std::string calc(std::string_view factor1, std::string_view op, std::string_view factor2) {
-  analyser::CalcLine l;
-  l.set(1, 4, "0001");
-  l.put(analyser::calc::kFormType, 'C');
-  l.set(analyser::calc::kFactor1, factor1);
-  l.set(analyser::calc::kOperation, op);
-  l.set(analyser::calc::kFactor2, factor2);
-  return std::string(l.trimmed());
-}
 
 // The report of `lines` lines: a block's GOTO to its label, then its TAG.
 Diagnostics report(long lines) {

@@ -2,11 +2,7 @@
 // thread to thread, the intermediate records from phase one to phase two,
 // and phase two's lines to the writer of the output and its label check.
 #include <gtest/gtest.h>
-#include <unistd.h>
 
-#include <filesystem>
-#include <fstream>
-#include <sstream>
 #include <string>
 #include <thread>
 #include <utility>
@@ -20,6 +16,7 @@
 #include "driver/outputstage.h"
 #include "driver/recordcopy.h"
 #include "tests/unit/driver_fixture.h"
+#include "tests/unit/scratch_dir.h"
 
 namespace krv::driver {
 namespace {
@@ -129,9 +126,8 @@ TEST(DriverPipeline, RecordsCrossThePipeAsWritten) {
 // checks each label at the origin of the record it came from, also for a
 // record whose lines fall into two blocks.
 TEST(DriverPipeline, TheOutputStageWritesAndChecksEachLineAtItsOrigin) {
-  std::string path = (std::filesystem::temp_directory_path() /
-                      ("krv-stage-" + std::to_string(::getpid()) + ".out"))
-                         .string();
+  testkit::ScratchDir scratch;
+  std::string path = scratch / "stage.out";
   WholeFile out;
   ASSERT_EQ(out.open(path), "");
   LabelCheck labels;
@@ -159,11 +155,7 @@ TEST(DriverPipeline, TheOutputStageWritesAndChecksEachLineAtItsOrigin) {
     stage.finish();
   }
   ASSERT_EQ(out.commit(), "");
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream bytes;
-  bytes << in.rdbuf();
-  std::filesystem::remove(path);
-  EXPECT_EQ(bytes.str(), expected + "\x1a");
+  EXPECT_EQ(scratch.get("stage.out"), expected + "\x1a");
 
   Diagnostics d;
   labels.report(d);
@@ -180,11 +172,9 @@ TEST(DriverPipeline, TheOutputStageWritesAndChecksEachLineAtItsOrigin) {
 
 // What the writer's thread writes of lines handed over with their kinds.
 std::string writtenByStage(const std::vector<std::pair<std::string, logic::LineKind>>& lines) {
-  std::string path = (std::filesystem::temp_directory_path() /
-                      ("krv-numbers-" + std::to_string(::getpid()) + ".out"))
-                         .string();
+  testkit::ScratchDir scratch;
   WholeFile out;
-  EXPECT_EQ(out.open(path), "");
+  EXPECT_EQ(out.open(scratch / "numbers.out"), "");
   LabelCheck labels;
   Origin current{1, "", 0};
   const Origin* at = &current;
@@ -195,11 +185,7 @@ std::string writtenByStage(const std::vector<std::pair<std::string, logic::LineK
     stage.finish();
   }
   EXPECT_EQ(out.commit(), "");
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream bytes;
-  bytes << in.rdbuf();
-  std::filesystem::remove(path);
-  return bytes.str();
+  return scratch.get("numbers.out");
 }
 
 // The writer numbers the lines phase two hands it before their numbers,
