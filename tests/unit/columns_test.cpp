@@ -107,19 +107,16 @@ void expectSpliced() {
         << N << " " << M << " " << c;
 }
 
+// The same for each head length of a table.
+template <std::size_t N, std::size_t... Ms>
+void expectSplicedAt() {
+  (expectSpliced<N, Ms>(), ...);
+}
+
 TEST(Columns, SplicingTakesTheHeadThenTheRestOfTheTail) {
-  expectSpliced<80, 74>();
-  expectSpliced<80, 1>();
-  expectSpliced<80, 15>();
-  expectSpliced<80, 16>();
-  expectSpliced<80, 17>();
-  expectSpliced<80, 63>();
-  expectSpliced<80, 64>();
-  expectSpliced<80, 65>();
-  expectSpliced<80, 72>();
-  expectSpliced<80, 79>();
-  expectSpliced<80, 80>();
-  expectSpliced<32, 11>();
+  // Heads ending inside, at and just past each 16-byte piece, and the whole.
+  expectSplicedAt<80, 74, 1, 15, 16, 17, 63, 64, 65, 72, 79, 80>();
+  expectSplicedAt<32, 11>();
 }
 
 TEST(Columns, OutOfRangeAccessStopsTheProgram) {
